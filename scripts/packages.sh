@@ -1,0 +1,37 @@
+# The Debian packages Kelvaro needs, in one place, and the helper that installs
+# whatever of them is missing. Sourced by scripts/run and scripts/test.
+
+# Compiling and running the program.
+BUILD_PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+    libmpg123-dev libpulse-dev libxcb1-dev
+    fonts-hosny-amiri fonts-dejavu-core
+)
+
+# Running the tests: a private X display with a window manager, a sound
+# server with a null sink, a session bus, input and screenshot tools.
+TEST_PACKAGES=(
+    xvfb metacity xdotool x11-utils imagemagick
+    pulseaudio pulseaudio-utils dbus dbus-x11
+)
+
+# Regenerating the sound files in assets/sounds (not needed to build).
+ASSET_PACKAGES=(espeak-ng sox libsox-fmt-mp3 lame)
+
+# ensure_packages NAME...: installs the named packages that are not installed yet.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
