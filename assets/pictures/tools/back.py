@@ -1,4 +1,4 @@
-import sys; sys.path.insert(0, "/tmp/tools")
+import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lib import *
 D = Defs()
 b = []
@@ -11,4 +11,4 @@ b.append(f'<path d="M9.5 7.2 Q13 4.6 17 4.8" fill="none" stroke="#FFFFFF" stroke
 # the arrow points right: "back" in a right-to-left interface
 arrow = "M7.6 15.6 L22.4 15.6 M16.4 9.4 L22.6 15.6 L16.4 21.8"
 b.append(f'<path d="{arrow}" fill="none" stroke="{INK}" stroke-width="4.6" stroke-linecap="round" stroke-linejoin="round"/>')
-open("/work/main/assets/pictures/back.svg", "w").write(svg(32, 32, "\n".join(b), D, "back"))
+open(os.path.join(PICTURES, "back.svg"), "w").write(svg(32, 32, "\n".join(b), D, "back"))

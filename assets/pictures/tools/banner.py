@@ -1,4 +1,4 @@
-import sys; sys.path.insert(0, "/tmp/tools")
+import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lib import *
 D = Defs()
 W, H = 908, 133
@@ -38,4 +38,4 @@ for x, y, r in [(118, 108, 6), (790, 108, 6), (188, 22, 5), (720, 22, 5)]:
     b.append(sparkle(x, y, r, fill="#FFFFFF"))
 b.append("<!-- Kelvaro -->")
 b.append(wordmark(D, 454, 64, 346, sw=10, shadow=6, tilt=3, halo="#FFFFFF", halo_w=4))
-open("/work/main/assets/pictures/banner.svg", "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))
+open(os.path.join(PICTURES, "banner.svg"), "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))

@@ -1,4 +1,4 @@
-// throwaway: outline each character of a string separately (Latin/digits), positions from font advances
+// outline each character of a string separately (Latin/digits), positions from font advances
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QFont>

@@ -1,4 +1,4 @@
-import sys; sys.path.insert(0, "/tmp/tools")
+import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lib import *
 variant = sys.argv[1] if len(sys.argv) > 1 else "a"
 D = Defs()
@@ -22,4 +22,4 @@ else:
     b.append(blk(1.5, 16.5, 14, MINT, "2"))
     b.append(blk(16.5, 16.5, 14, CORAL, "3"))
     b.append(blk(9, 1.5, 14, YELLOW, "1"))
-open(f"/work/main/assets/pictures/icon{'' if variant == 'a' else '-b'}.svg", "w").write(svg(32, 32, "\n".join(b), D, "Kelvaro"))
+open(os.path.join(PICTURES, f"icon{'' if variant == 'a' else '-b'}.svg"), "w").write(svg(32, 32, "\n".join(b), D, "Kelvaro"))

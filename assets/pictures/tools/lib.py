@@ -1,7 +1,20 @@
-# throwaway helpers for writing Kelvaro's pictures
-import subprocess, os, math
+# Shared helpers for the scripts that write the pictures: palette, glyph outlines, SVG assembly.
+import subprocess, os, math, tempfile
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-os.environ.setdefault("XDG_RUNTIME_DIR", "/tmp/runtime-root")
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+PICTURES = os.path.dirname(TOOLS)
+_BIN = os.path.join(tempfile.gettempdir(), "kelvaro-picture-tools")
+
+def tool(name):
+    """Builds one of the small Qt helpers beside this file on first use."""
+    exe = os.path.join(_BIN, name)
+    if not os.path.exists(exe):
+        os.makedirs(_BIN, exist_ok=True)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Gui", "Qt6Svg"],
+                               capture_output=True, text=True, check=True).stdout.split()
+        subprocess.run(["g++", "-std=c++20", "-fPIC", os.path.join(TOOLS, name + ".cpp"), "-o", exe]
+                       + flags, check=True)
+    return exe
 DEJAVU_B = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 AMIRI_B = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf"
 
@@ -21,7 +34,7 @@ def glyphs(text, font=DEJAVU_B, size=100, spacing=0):
     """list of (char, bbox(x,y,w,h), d) with glyph coordinates on a baseline at y=0"""
     key = (text, font, size, spacing)
     if key not in _cache:
-        out = subprocess.run(["/tmp/tools/glyphs", font, str(size), text, str(spacing)],
+        out = subprocess.run([tool("glyphs"), font, str(size), text, str(spacing)],
                              capture_output=True, text=True, check=True).stdout
         res = []
         for line in out.splitlines():

@@ -1,4 +1,4 @@
-import sys, random; sys.path.insert(0, "/tmp/tools")
+import os, sys, random; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lib import *
 D = Defs()
 W, H = 600, 475
@@ -48,4 +48,4 @@ for x, y, c in [(60, 458, WHITE), (180, 462, YELLOW), (300, 458, WHITE), (420, 4
 # the name, calm in the middle
 b.append("<!-- Kelvaro -->")
 b.append(wordmark(D, 300, 226, 360, sw=10, shadow=6, tilt=3, halo="#FFFFFF", halo_w=4))
-open("/work/main/assets/pictures/menu-background.svg", "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))
+open(os.path.join(PICTURES, "menu-background.svg"), "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))

@@ -1,4 +1,4 @@
-// throwaway: render SVGs with QSvgRenderer into PNGs
+// render SVGs with QSvgRenderer into PNGs
 #include <QGuiApplication>
 #include <QSvgRenderer>
 #include <QImage>

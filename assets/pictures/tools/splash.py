@@ -1,4 +1,4 @@
-import sys; sys.path.insert(0, "/tmp/tools")
+import os, sys; sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lib import *
 import math
 D = Defs()
@@ -112,4 +112,4 @@ for x, y, r in [(190, 40, 7), (456, 106, 6), (30, 262, 6), (575, 250, 7), (265, 
 b.append("<!-- Kelvaro -->")
 b.append(wordmark(D, 300, 158, 452, sw=11, shadow=7, halo="#FFFFFF", halo_w=5))
 
-open("/work/main/assets/pictures/splash.svg", "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))
+open(os.path.join(PICTURES, "splash.svg"), "w").write(svg(W, H, "\n".join(b), D, "Kelvaro"))

@@ -1,4 +1,4 @@
-// throwaway: outline text to SVG path data with Qt's own shaping
+// outline text to SVG path data with Qt's own shaping
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QFont>
