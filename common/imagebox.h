@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QSvgRenderer;
+
+// An image control: shows its picture stretched to the whole box. Vector
+// pictures are drawn from the vector at every size, so they stay sharp on
+// high-density screens; other pictures are scaled smoothly.
+class ImageBox : public QWidget {
+    Q_OBJECT
+public:
+    ImageBox(const QString &name, const QRect &geometry, QWidget *parent);
+
+    // Loads the picture from a file or resource path; an unreadable path leaves the box empty.
+    void setPicture(const QString &path);
+    bool hasPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSvgRenderer *vector_ = nullptr;
+    QImage raster_;
+};

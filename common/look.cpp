@@ -1,0 +1,66 @@
+#include "look.h"
+
+#include "pictures.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTranslator>
+#include <QWidget>
+
+namespace look {
+
+void installFontSubstitutions() {
+    QFont::insertSubstitution(kArabicFamily, QStringLiteral("Amiri"));
+    QFont::insertSubstitution(kSansFamily, QStringLiteral("DejaVu Sans"));
+}
+
+static QFont designFont(const QString &family, double points) {
+    QFont font(family);
+    font.setPixelSize(pointsToPixels(points));
+    font.setBold(true);
+    return font;
+}
+
+QFont arabicFont(double points) {
+    return designFont(kArabicFamily, points);
+}
+
+QFont sansFont(double points) {
+    return designFont(kSansFamily, points);
+}
+
+void setBackground(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+void applyApplicationLook(QApplication &app) {
+    installFontSubstitutions();
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QApplication::setFont(designFont(kSansFamily, 8.25));
+    QApplication::setWindowIcon(QIcon(pictures::kIcon));
+
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace look

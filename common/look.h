@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The program's title, used for message boxes that name no title of their own.
+inline const QString kProgramTitle = QStringLiteral("Kelvaro");
+
+namespace look {
+
+inline const QColor kWindowColour{0x80, 0x80, 0xff};
+inline const QColor kPanelColour{0xc0, 0xc0, 0xff};
+inline const QColor kSlotColour{0xff, 0xff, 0xff};
+
+// The font families the windows' design names. They are Windows fonts; on other
+// desktops installFontSubstitutions() maps them to Debian's Amiri and DejaVu Sans.
+inline const QString kArabicFamily = QStringLiteral("Traditional Arabic");
+inline const QString kSansFamily = QStringLiteral("MS Sans Serif");
+
+void installFontSubstitutions();
+
+// Bold design fonts at a size in points, held as pixels at 96 dpi.
+QFont arabicFont(double points);
+QFont sansFont(double points);
+
+// Fills the widget's background with the colour (its own, not inherited by children).
+void setBackground(QWidget *widget, const QColor &colour);
+void setTextColour(QWidget *widget, const QColor &colour);
+
+// Everything the whole application shares: right-to-left layout, the Fusion
+// style (the same look on every desktop), the font substitutions, the Arabic
+// translations of Qt's own buttons and dialogs, and the window icon.
+void applyApplicationLook(QApplication &app);
+
+} // namespace look

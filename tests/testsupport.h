@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What a message box showed when a test answered it.
+struct SeenMessageBox {
+    bool seen = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::Alignment textAlignment;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool modal = false;
+};
+
+// Call before the statement that opens a modal widget: a short repeating timer
+// waits for the next active modal widget and hands it to `answer`, once. The
+// poller gives up after `timeoutMs`.
+void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 10000);
+
+// Presses `button` on the next message box and records what it showed.
+std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton button);
