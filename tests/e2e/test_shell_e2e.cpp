@@ -1,0 +1,247 @@
+#include "desktop.h"
+#include "form1.h"
+#include "look.h"
+#include "messagebox.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using desktop::WindowId;
+
+namespace {
+
+const QString kSplashName = QStringLiteral("^ {49}Kelvaro$");
+const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
+const QString kBoxName = QStringLiteral("^Kelvaro$");
+
+} // namespace
+
+// Drives the built program on a real X display with a window manager, with real
+// pointer and key events, from start-up to the confirmed exit.
+class TestShellE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void splashShowsFirst();
+    void splashCannotBeSkippedButCanBeMoved();
+    void mainMenuFollowsAfterSixSeconds();
+    void mainMenuCannotBeMovedOrClosed();
+    void exerciseScreensOpenAndGoBack_data();
+    void exerciseScreensOpenAndGoBack();
+    void readMeBlocksTheMenuUntilClosed();
+    void exitAnsweredNo();
+    void exitAnsweredYes();
+    void cleanupTestCase();
+
+private:
+    // Where a menu command lies on the screen, measured on an identical main
+    // menu built off-screen with the same fonts and style.
+    QPoint menuCommandPoint(const char *command) const;
+    QPoint messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const;
+
+    QProcess program_;
+    WindowId splash_ = 0;
+    WindowId menu_ = 0;
+    QElapsedTimer sinceSplash_;
+    std::unique_ptr<Form1> replica_;
+};
+
+void TestShellE2E::initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
+    look::applyApplicationLook(*qApp);
+    replica_ = std::make_unique<Form1>();
+    replica_->show();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program_.setProcessEnvironment(env);
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
+    QVERIFY(program_.waitForStarted());
+}
+
+void TestShellE2E::splashShowsFirst() {
+    splash_ = desktop::waitForWindow(kSplashName, 10000);
+    sinceSplash_.start();
+    QVERIFY(splash_);
+    QCOMPARE(desktop::name(splash_), QString(49, u' ') + QStringLiteral("Kelvaro"));
+    QCOMPARE(desktop::geometry(splash_).size(), QSize(501, 359));
+    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
+    desktop::screenshot(QStringLiteral("splash"));
+}
+
+void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
+    const QRect before = desktop::geometry(splash_);
+    desktop::click(before.center());
+    desktop::key(QStringLiteral("alt+F4"));
+    desktop::key(QStringLiteral("Escape"));
+    QTest::qWait(300);
+    QVERIFY(desktop::exists(splash_));
+    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
+
+    // Unlike every other window, the splash may be moved by its title bar.
+    const QPoint title(before.left() + 100, before.top() - 12);
+    desktop::drag(title, title + QPoint(60, 40), false);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop::geometry(splash_).topLeft() != before.topLeft(), 2000);
+}
+
+void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
+    menu_ = desktop::waitForWindow(kMenuName, 9000);
+    const qint64 elapsed = sinceSplash_.elapsed();
+    QVERIFY(menu_);
+    QVERIFY2(elapsed > 5600 && elapsed < 7000, qPrintable(QString::number(elapsed)));
+    QVERIFY(desktop::waitForWindowGone(splash_, 2000));
+    QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
+    const int barHeight = replica_->menuBar()->height();
+    QCOMPARE(desktop::geometry(menu_).size(), QSize(723, 506 + barHeight));
+    QTest::qWait(300); // let the background picture settle before the screenshot
+    desktop::screenshot(QStringLiteral("main-menu"));
+}
+
+void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
+    const QRect before = desktop::geometry(menu_);
+    desktop::drag(before.center(), before.center() + QPoint(80, 50), true);
+    // The title bar lies just above the client area.
+    const QPoint title(before.left() + 150, before.top() - 12);
+    desktop::drag(title, title + QPoint(80, 50), false);
+    desktop::click(before.center());
+    desktop::key(QStringLiteral("alt+F4"));
+    QTest::qWait(400);
+    QVERIFY(desktop::exists(menu_));
+    QCOMPARE(desktop::geometry(menu_).topLeft(), before.topLeft());
+}
+
+void TestShellE2E::exerciseScreensOpenAndGoBack_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QRect>("backButton");
+    QTest::addRow("counting") << "arkam" << QString(81, u' ') + QStringLiteral("تعلم الأعداد")
+                              << twipsSize(12000, 9270) << twipsRect(600, 7920, 1575, 855);
+    QTest::addRow("arithmetic") << "tarh"
+                                << QString(89, u' ') +
+                                       QStringLiteral("الـــجــمـــع والــــطــــرح")
+                                << twipsSize(12465, 8880) << twipsRect(8160, 7560, 1695, 855);
+    QTest::addRow("multiplication")
+        << "tarb" << QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")
+        << twipsSize(12435, 9690) << twipsRect(9480, 8760, 1335, 735);
+    QTest::addRow("test") << "aktbar" << QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")
+                          << twipsSize(12435, 9240) << twipsRect(8640, 8040, 1575, 855);
+}
+
+void TestShellE2E::exerciseScreensOpenAndGoBack() {
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    QFETCH(QSize, clientSize);
+    QFETCH(QRect, backButton);
+
+    desktop::click(menuCommandPoint(qPrintable(command)));
+    const WindowId screen =
+        desktop::waitForWindow(QLatin1Char('^') + title + QLatin1Char('$'), 5000);
+    QVERIFY(screen);
+    QCOMPARE(desktop::name(screen), title);
+    QCOMPARE(desktop::transientFor(screen), menu_);
+    const QRect place = desktop::geometry(screen);
+    QCOMPARE(place.size(), clientSize);
+    QTest::qWait(300);
+    desktop::screenshot(QStringLiteral("screen-") + command);
+
+    // Neither the window manager's close nor moving it has any effect.
+    desktop::key(QStringLiteral("alt+F4"));
+    desktop::key(QStringLiteral("Escape"));
+    desktop::drag(place.center(), place.center() + QPoint(70, 40), true);
+    const QPoint titleBar(place.left() + 150, place.top() - 12);
+    desktop::drag(titleBar, titleBar + QPoint(70, 40), false);
+    QTest::qWait(400);
+    QVERIFY(desktop::exists(screen));
+    QCOMPARE(desktop::geometry(screen).topLeft(), place.topLeft());
+
+    desktop::click(place.topLeft() + backButton.center());
+    QVERIFY(desktop::waitForWindowGone(screen, 3000));
+    QVERIFY(desktop::exists(menu_));
+}
+
+void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
+    desktop::click(menuCommandPoint("redme"));
+    const QString title = QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ');
+    const WindowId readMe =
+        desktop::waitForWindow(QLatin1Char('^') + title + QLatin1Char('$'), 5000);
+    QVERIFY(readMe);
+    QCOMPARE(desktop::transientFor(readMe), menu_);
+    const QRect place = desktop::geometry(readMe);
+    QCOMPARE(place.size(), QSize(529, 443));
+    QTest::qWait(300);
+    desktop::screenshot(QStringLiteral("screen-redme"));
+
+    // The menu stays visible beside the narrower read-me screen but takes no clicks.
+    const QPoint other = menuCommandPoint("arkam");
+    QVERIFY2(other.x() > place.right() + 12, "the menu command must be uncovered");
+    desktop::click(other);
+    QTest::qWait(700);
+    QVERIFY(desktop::windowsNamed(QStringLiteral("تعلم الأعداد$")).isEmpty());
+    QVERIFY(desktop::exists(readMe));
+
+    // The window manager's close (what the title bar's close button asks for).
+    desktop::key(QStringLiteral("alt+F4"));
+    QVERIFY(desktop::waitForWindowGone(readMe, 3000));
+}
+
+void TestShellE2E::exitAnsweredNo() {
+    const QRect before = desktop::geometry(menu_);
+    desktop::click(menuCommandPoint("end"));
+    const WindowId box = desktop::waitForWindow(kBoxName, 5000);
+    QVERIFY(box);
+    QCOMPARE(desktop::transientFor(box), menu_);
+    QTest::qWait(300);
+    desktop::screenshot(QStringLiteral("exit-confirmation"));
+    desktop::click(messageButtonPoint(box, QMessageBox::No));
+    QVERIFY(desktop::waitForWindowGone(box, 3000));
+    QTest::qWait(300);
+    QVERIFY(desktop::exists(menu_));
+    QCOMPARE(desktop::geometry(menu_), before);
+    QCOMPARE(program_.state(), QProcess::Running);
+}
+
+void TestShellE2E::exitAnsweredYes() {
+    desktop::click(menuCommandPoint("end"));
+    const WindowId box = desktop::waitForWindow(kBoxName, 5000);
+    QVERIFY(box);
+    desktop::click(messageButtonPoint(box, QMessageBox::Yes));
+    QVERIFY(program_.waitForFinished(5000));
+    QCOMPARE(program_.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program_.exitCode(), 0);
+    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
+}
+
+void TestShellE2E::cleanupTestCase() {
+    if (program_.state() != QProcess::NotRunning) {
+        program_.kill();
+        program_.waitForFinished();
+    }
+}
+
+QPoint TestShellE2E::menuCommandPoint(const char *command) const {
+    QMenuBar *bar = replica_->menuBar();
+    auto *action = replica_->findChild<QAction *>(QLatin1String(command));
+    const QPoint inWindow = bar->mapTo(replica_.get(), bar->actionGeometry(action).center());
+    return desktop::geometry(menu_).topLeft() + inWindow;
+}
+
+QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const {
+    const auto replicaBox = makeMessageBox(nullptr, Form1::kExitQuestion, QMessageBox::Question,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    replicaBox->show();
+    const QRect real = desktop::geometry(box);
+    if (real.size() != replicaBox->size())
+        qWarning() << "message box size" << real.size() << "replica" << replicaBox->size();
+    QAbstractButton *target = replicaBox->button(button);
+    return real.topLeft() + target->mapTo(replicaBox.get(), target->rect().center());
+}
+
+QTEST_MAIN(TestShellE2E)
+#include "test_shell_e2e.moc"
