@@ -1,0 +1,386 @@
+#include "audiooutput.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, AudioOutput::rate, 1};
+// The server's share of the latency: small, so that a cue starts promptly and a
+// cut-off leaves no tail, yet well clear of underruns on a busy machine.
+constexpr auto targetLatency = 20ms;
+// The server accepts up to 4 MB ahead of what plays; longer cues go in pieces.
+constexpr size_t maxWriteBytes = 2 * 1024 * 1024;
+constexpr auto reconnectInterval = 1s;
+// A connection attempt that has not succeeded by then is taken as lost.
+constexpr auto connectTimeout = 5s;
+// A cue asked for while connecting is still worth playing if the stream is
+// ready within this time; later, it would only surprise.
+constexpr auto pendingCueLifetime = 250ms;
+
+class Lock {
+public:
+    explicit Lock(pa_threaded_mainloop *loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    pa_threaded_mainloop *loop_;
+};
+
+void drop(pa_operation *operation) {
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+// Gains in 1/32768ths, so that scaling a cue is integer arithmetic that stays
+// quick even in an unoptimised build.
+int toQ15(double gain) {
+    return int(std::lround(std::clamp(gain, 0.0, 1.0) * 32768));
+}
+
+void scale(const int16_t *from, size_t count, int gainQ15, int16_t *to) {
+    for (size_t i = 0; i < count; ++i) {
+        const int scaled = (from[i] * gainQ15 + (1 << 14)) >> 15;
+        to[i] = int16_t(scaled > 32767 ? 32767 : scaled);
+    }
+}
+
+} // namespace
+
+// The pulse objects and the cue are touched only with the main loop's lock held:
+// by the UI thread in play()/stop() while the stream is ready, and by the main
+// loop's thread in callbacks. While it is not, the UI thread touches only what
+// `waiting` guards, so that it never waits for a connection attempt, which
+// holds the lock for a millisecond or more.
+struct AudioOutput::Engine {
+    enum class State { Disconnected, Connecting, Ready };
+
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    pa_stream *stream = nullptr;
+    std::atomic<State> state = State::Disconnected;
+    // Written to ask the main loop's thread to connect.
+    int connectRequests = -1;
+    pa_io_event *connectRequestEvent = nullptr;
+
+    int currentVoice = 0;
+    std::shared_ptr<const Pcm> cue; // the current cue while some of it is still to be written
+    int cueGain = 0;
+    size_t cueWritten = 0;
+    uint64_t cuesWritten = 0;
+    Delivery delivery;
+    std::deque<uint64_t> unacknowledged; // cues whose acknowledgement is awaited, oldest first
+
+    struct PendingCue {
+        int voice = 0;
+        std::shared_ptr<const Pcm> sound;
+        int gain = 0;
+        Clock::time_point requested;
+    };
+    std::mutex waiting;
+    std::optional<PendingCue> pending;
+    Clock::time_point lastAttempt;
+
+    Engine() {
+        connectRequests = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        loop = pa_threaded_mainloop_new();
+        if (!loop || connectRequests < 0 || pa_threaded_mainloop_start(loop) < 0) {
+            if (loop)
+                pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+            return;
+        }
+        Lock lock(loop);
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+        connectRequestEvent = api->io_new(
+            api, connectRequests, PA_IO_EVENT_INPUT,
+            [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *self) {
+                eventfd_t requests;
+                eventfd_read(fd, &requests);
+                static_cast<Engine *>(self)->connect();
+            },
+            this);
+        const std::lock_guard guard(waiting);
+        requestConnect();
+    }
+
+    ~Engine() {
+        if (loop) {
+            {
+                Lock lock(loop);
+                release();
+                pa_threaded_mainloop_get_api(loop)->io_free(connectRequestEvent);
+            }
+            pa_threaded_mainloop_stop(loop);
+            pa_threaded_mainloop_free(loop);
+        }
+        if (connectRequests >= 0)
+            ::close(connectRequests);
+    }
+
+    // Connecting reads configuration files and may ask the X server where the
+    // sound server is, so it runs on the main loop's thread, never in play().
+    // Called with `waiting` held.
+    void requestConnect() {
+        state = State::Connecting;
+        lastAttempt = Clock::now();
+        eventfd_write(connectRequests, 1);
+    }
+
+    // Called with `waiting` held.
+    void maybeReconnect() {
+        const auto sinceAttempt = Clock::now() - lastAttempt;
+        if ((state == State::Disconnected && sinceAttempt >= reconnectInterval) ||
+            (state == State::Connecting && sinceAttempt >= connectTimeout))
+            requestConnect();
+    }
+
+    void release() {
+        if (stream) {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        cue.reset();
+        cueWritten = 0;
+        unacknowledged.clear(); // requests of a lost connection get no reply
+    }
+
+    void connect() {
+        release();
+        state = State::Connecting;
+        pa_proplist *properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Kelvaro");
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "kelvaro");
+        context =
+            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Kelvaro", properties);
+        pa_proplist_free(properties);
+        if (!context) {
+            state = State::Disconnected;
+            return;
+        }
+        pa_context_set_state_callback(
+            context,
+            [](pa_context *c, void *self) { static_cast<Engine *>(self)->contextChanged(c); },
+            this);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            state = State::Disconnected;
+    }
+
+    void contextChanged(pa_context *c) {
+        if (c != context)
+            return;
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            openStream();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            // Freed at the next attempt: a context must not be freed inside its own callback.
+            state = State::Disconnected;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void openStream() {
+        stream = pa_stream_new(context, "Kelvaro", &sampleSpec, nullptr);
+        if (!stream) {
+            state = State::Disconnected;
+            return;
+        }
+        pa_stream_set_state_callback(
+            stream, [](pa_stream *s, void *self) { static_cast<Engine *>(self)->streamChanged(s); },
+            this);
+        pa_stream_set_write_callback(
+            stream,
+            [](pa_stream *, size_t bytes, void *self) {
+                static_cast<Engine *>(self)->writeCue(bytes);
+            },
+            this);
+        const pa_usec_t latencyUsec =
+            std::chrono::duration_cast<std::chrono::microseconds>(targetLatency).count();
+        pa_buffer_attr attributes;
+        attributes.maxlength = uint32_t(-1);
+        attributes.tlength = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
+        // One frame: a cue of any length starts as soon as it is written, yet an
+        // empty buffer stops the read index instead of running it ahead.
+        attributes.prebuf = sizeof(int16_t);
+        attributes.minreq = uint32_t(-1);
+        attributes.fragsize = uint32_t(-1);
+        if (pa_stream_connect_playback(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                       nullptr, nullptr) < 0)
+            state = State::Disconnected;
+    }
+
+    void streamChanged(pa_stream *s) {
+        if (s != stream)
+            return;
+        switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY: {
+            std::optional<PendingCue> asked;
+            {
+                // Ready and the pending cue taken at once: a cue asked for from
+                // now on takes the ready path, one asked for before is here.
+                const std::lock_guard guard(waiting);
+                state = State::Ready;
+                asked.swap(pending);
+            }
+            if (asked && Clock::now() - asked->requested < pendingCueLifetime)
+                startCue(asked->voice, std::move(asked->sound), asked->gain);
+            break;
+        }
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            state = State::Disconnected;
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool streamReady() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
+
+    void startCue(int voice, std::shared_ptr<const Pcm> sound, int gain) {
+        currentVoice = voice;
+        drop(pa_stream_flush(stream, nullptr, nullptr));
+        cue = std::move(sound);
+        cueGain = gain;
+        cueWritten = 0;
+        writeCue(maxWriteBytes);
+        delivery = {++cuesWritten, Clock::now(), std::nullopt};
+        // The server handles what it receives in order, so its answer to the
+        // cheapest request there is, sent right after the samples, comes once it
+        // has them. (A timing query would also wait for the sink's thread.)
+        pa_operation *query = pa_context_get_server_info(
+            context,
+            [](pa_context *, const pa_server_info *, void *self) {
+                static_cast<Engine *>(self)->acknowledged();
+            },
+            this);
+        if (query)
+            unacknowledged.push_back(delivery.cue);
+        drop(query);
+    }
+
+    void acknowledged() {
+        if (unacknowledged.empty())
+            return;
+        if (unacknowledged.front() == delivery.cue)
+            delivery.acknowledged = Clock::now();
+        unacknowledged.pop_front();
+    }
+
+    // Writes up to `bytes` more of the current cue, scaled straight into the
+    // server's shared memory.
+    void writeCue(size_t bytes) {
+        while (stream && cue && bytes >= sizeof(int16_t)) {
+            const size_t remaining = cue->samples.size() - cueWritten;
+            size_t size = std::min(remaining * sizeof(int16_t), bytes);
+            void *buffer = nullptr;
+            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
+                return;
+            const size_t count = std::min(remaining, size / sizeof(int16_t));
+            scale(cue->samples.data() + cueWritten, count, cueGain, static_cast<int16_t *>(buffer));
+            if (pa_stream_write(stream, buffer, count * sizeof(int16_t), nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0)
+                return;
+            cueWritten += count;
+            bytes -= count * sizeof(int16_t);
+            if (cueWritten == cue->samples.size()) {
+                cue.reset();
+                cueWritten = 0;
+            }
+        }
+    }
+
+    void stopCue() {
+        cue.reset();
+        cueWritten = 0;
+        if (streamReady())
+            drop(pa_stream_flush(stream, nullptr, nullptr));
+    }
+};
+
+AudioOutput &AudioOutput::instance() {
+    static AudioOutput output;
+    return output;
+}
+
+int AudioOutput::newVoice() {
+    static std::atomic<int> lastVoice{0};
+    return ++lastVoice;
+}
+
+AudioOutput::AudioOutput() : engine_(std::make_unique<Engine>()) {}
+
+AudioOutput::~AudioOutput() = default;
+
+void AudioOutput::play(int voice, std::shared_ptr<const Pcm> sound, double gain) {
+    if (!engine_->loop || !sound || sound->rate != rate || sound->samples.empty()) {
+        stop(voice);
+        return;
+    }
+    {
+        const std::lock_guard guard(engine_->waiting);
+        if (engine_->state != Engine::State::Ready) {
+            engine_->pending =
+                Engine::PendingCue{voice, std::move(sound), toQ15(gain), Clock::now()};
+            engine_->maybeReconnect();
+            return;
+        }
+    }
+    // The stream may fail meanwhile; then the cue is lost, as it would be a moment later.
+    Lock lock(engine_->loop);
+    if (engine_->streamReady())
+        engine_->startCue(voice, std::move(sound), toQ15(gain));
+}
+
+void AudioOutput::stop(int voice) {
+    if (!engine_->loop)
+        return;
+    {
+        const std::lock_guard guard(engine_->waiting);
+        if (engine_->pending && engine_->pending->voice == voice)
+            engine_->pending.reset();
+        if (engine_->state != Engine::State::Ready)
+            return;
+    }
+    Lock lock(engine_->loop);
+    if (engine_->currentVoice != voice)
+        return;
+    engine_->currentVoice = 0;
+    engine_->stopCue();
+}
+
+AudioOutput::Delivery AudioOutput::lastDelivery() const {
+    if (!engine_->loop)
+        return {};
+    Lock lock(engine_->loop);
+    return engine_->delivery;
+}
+
+bool AudioOutput::isReady() const {
+    return engine_->loop && engine_->state == Engine::State::Ready;
+}

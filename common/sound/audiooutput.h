@@ -1,0 +1,80 @@
+#pragma once
+
+#include "mp3decoder.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// The program's one sound output: a PulseAudio playback stream (S16 mono,
+// 44100 Hz) opened at start-up and kept open for the whole run, driven through
+// libpulse's threaded main loop. PipeWire desktops serve the same protocol.
+//
+// Why libpulse rather than Qt's QAudioSink or SDL2: QAudioSink lost about half
+// the cues once stopped and restarted, and underran when a kept-open sink was
+// fed in small chunks; libpulse gives the server-side flush that a cut-off
+// needs, with nothing between us and the server. Measured against a
+// PulseAudio null sink on the development machine (a busy shared one), in an
+// unoptimised build, over six runs of 38 cues: the server had a cue's first
+// sample 0.75-0.86 ms (median of each run) after play(), 7 ms at worst; every
+// cue, ten in a row, twenty cutting each other off, one after fifty stops, was
+// recorded whole or cut off where it was asked to be.
+//
+// A cue is scaled and written to the stream whole, at once, straight into the
+// server's shared memory (cues longer than 20 s go in pieces as the server asks
+// for them), so nothing is set up or scheduled when it is asked for. Cutting
+// off is pa_stream_flush() followed by the new cue: the server handles both in
+// order, drops the old data, rewinds what the sink had already taken of it and
+// plays the new cue from its first sample. Prebuffering is one frame: playback
+// starts with the first sample written, and an empty buffer (between cues)
+// stops the read index, where no prebuffering would run it ahead of the write
+// index, skip the start of the next cue and keep the server asking for data.
+// While no cue plays, nothing runs: the main loop's thread sleeps in poll().
+//
+// Without a server nothing is heard and play() returns at once; a later cue
+// (at most one attempt a second) connects again in the background, and a cue
+// asked for while connecting is played if the stream is ready soon after.
+//
+// Each player is a voice of the output: whichever voice played last owns the
+// current cue, and stopping a voice silences the output only if it owns it.
+class AudioOutput {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int rate = 44100;
+
+    // The output, connecting to the sound server (in the background) the first
+    // time it is asked for.
+    static AudioOutput &instance();
+
+    // A new voice, distinct from every other voice of the run.
+    static int newVoice();
+
+    // Plays the sound (mono, at `rate`) scaled by gain (0 to 1), cutting off what
+    // the output plays, and makes `voice` the owner of the cue. Does not wait.
+    // The output keeps the sound as long as it needs it.
+    void play(int voice, std::shared_ptr<const Pcm> sound, double gain);
+    // Silences the output if `voice` owns the current cue.
+    void stop(int voice);
+
+    // When the last cue was written to the stream and when the server
+    // acknowledged it (the reply to a request sent after its samples).
+    struct Delivery {
+        uint64_t cue = 0; // counts the cues written to the stream since start-up
+        Clock::time_point written;
+        std::optional<Clock::time_point> acknowledged;
+    };
+    Delivery lastDelivery() const;
+    // Whether the stream is open and ready to play.
+    bool isReady() const;
+
+    AudioOutput(const AudioOutput &) = delete;
+    AudioOutput &operator=(const AudioOutput &) = delete;
+
+private:
+    AudioOutput();
+    ~AudioOutput();
+
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};

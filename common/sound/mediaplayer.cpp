@@ -1,0 +1,52 @@
+#include "mediaplayer.h"
+
+#include "audiooutput.h"
+#include "soundbank.h"
+
+#include <QCoreApplication>
+
+MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), voice_(AudioOutput::newVoice()) {
+    setObjectName(QStringLiteral("MediaPlayer1"));
+}
+
+MediaPlayer::~MediaPlayer() {
+    if (hasPlayed_)
+        AudioOutput::instance().stop(voice_);
+}
+
+void MediaPlayer::play(const QString &name) {
+    hasPlayed_ = true;
+    // A cue that cannot sound still ends the one before it.
+    AudioOutput::instance().play(voice_, SoundBank::instance().sound(pathFor(name)),
+                                 volume() / 100.0);
+    emit played(name);
+}
+
+void MediaPlayer::stop() {
+    // A player that never played has nothing to stop, and must not open the
+    // output for it (screens in tests, or a screen closed before any cue).
+    if (hasPlayed_)
+        AudioOutput::instance().stop(voice_);
+    emit stopped();
+}
+
+QString MediaPlayer::pathFor(const QString &name) {
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QCoreApplication::applicationDirPath() + relative;
+}
+
+QStringList MediaPlayer::soundNames() {
+    QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
+    for (int n = 1; n <= 50; ++n)
+        names.append(QStringLiteral("\\wav\\%1.mp3").arg(n));
+    return names;
+}
+
+void MediaPlayer::prepare() {
+    AudioOutput::instance();
+    QStringList paths;
+    for (const QString &name : soundNames())
+        paths.append(pathFor(name));
+    SoundBank::instance().preload(paths);
+}

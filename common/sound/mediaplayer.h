@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// A screen's hidden media player, MediaPlayer1: plays the program's sound files
+// by the names the screens use ("\\2.mp3", "\\wav\\7.mp3") and stops them. It is
+// a child of its screen's window and falls silent with it. It never reports
+// failure: a file that is missing or cannot be played, or a machine without
+// sound, plays nothing and changes nothing else.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPlayer(QObject *parent);
+    ~MediaPlayer() override;
+
+    // Starts the sound file `name` at once, cutting off what plays; does not wait.
+    void play(const QString &name);
+    void stop();
+
+    // The application folder followed by name, its backslashes turned into
+    // directory separators.
+    static QString pathFor(const QString &name);
+    // The names of the program's sound files.
+    static QStringList soundNames();
+    // Opens the sound output and decodes all the program's sound files in the
+    // background, so that the first cues play at once. Called once from main().
+    static void prepare();
+
+    // The player's fixed settings.
+    int volume() const { return 50; } // of 100
+    bool autoStart() const { return true; }
+    int playCount() const { return 1; }
+    bool mute() const { return false; }
+    bool errorDialogs() const { return false; }
+
+signals:
+    // Emitted on every request, before play() and stop() return, whether or not
+    // anything is heard.
+    void played(const QString &name);
+    void stopped();
+
+private:
+    const int voice_;
+    bool hasPlayed_ = false;
+};

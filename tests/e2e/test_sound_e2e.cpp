@@ -1,0 +1,325 @@
+// Plays the program's cues into the session's PulseAudio null sink "kelvaro"
+// and proves from a recording of its monitor that each was heard, whole or cut
+// off where it should be, and how soon. Run through desktop-session.sh.
+#include "soundmatch.h"
+#include "soundrecorder.h"
+
+#include "form3.h"
+#include "form5.h"
+#include "form7.h"
+#include "sound/audiooutput.h"
+#include "sound/mediaplayer.h"
+#include "sound/soundbank.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Wake-ups of the output's libpulse thread: the threads named "threaded-ml"
+// other than the recorder's.
+long outputThreadSwitches(pid_t recorderThread) {
+    long total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (task.toInt() == recorderThread || !comm.open(QIODevice::ReadOnly) ||
+            comm.readAll().trimmed() != "threaded-ml")
+            continue;
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.contains("ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+class TestSoundE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void tenCuesInARowAreAllHeard();
+    void newCueCutsOffThePlayingOne();
+    void cueAfterManyStopsIsHeard();
+    void stopCutsOffOnlyItsOwnCue();
+    void closingScreenSilencesItsCue();
+    void idleOutputDoesNotWakeUp();
+    void firstSampleReachesServerAtOnce();
+
+private:
+    struct Heard {
+        QString sequence; // "2 4 2-": the cues found in order, "-" marking one cut off
+        std::vector<CueMatch> matches;
+        Recording recording;
+    };
+
+    // Asserts that the cut-off cue played for as long as it was asked to, and
+    // that silence followed.
+    void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked);
+    // Plays the cue and waits until the server has acknowledged its samples.
+    [[nodiscard]] bool play(MediaPlayer &player, const QString &name);
+    // The cues recorded since sample `from`, once the recording has caught up.
+    Heard heardSince(size_t from, Clock::duration settle = 400ms);
+    double seconds(const QString &name) const { return double(cues_.at(name).size()) / rate; }
+    // How long the cue must play before its opening can be found in a recording.
+    Clock::duration openingDuration(const QString &name) const;
+
+    static constexpr int rate = AudioOutput::rate;
+    const QString two_ = QStringLiteral("\\2.mp3");
+    const QString four_ = QStringLiteral("\\4.mp3");
+    std::map<QString, std::vector<int16_t>> cues_; // as a player sends them
+    std::unique_ptr<SoundRecorder> recorder_;
+    std::unique_ptr<Form3> screen_; // the screen whose player plays most cues
+    MediaPlayer *player_ = nullptr;
+    std::vector<Clock::time_point> requests_; // of every cue played, in order
+    std::vector<double> deliveryMs_;
+};
+
+void TestSoundE2e::initTestCase() {
+    // The program's sound files lie beside the program, and so does this test.
+    QVERIFY2(QFile::exists(MediaPlayer::pathFor(two_)), qPrintable(MediaPlayer::pathFor(two_)));
+    screen_ = std::make_unique<Form3>(nullptr);
+    player_ = screen_->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
+    QVERIFY(player_);
+    MediaPlayer::prepare();
+    QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 5000);
+    for (const QString &name : {two_, four_}) {
+        const QString path = MediaPlayer::pathFor(name);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 5000);
+        const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path);
+        QVERIFY(sound);
+        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+    }
+    QVERIFY2(seconds(two_) > 0.2, "the cut-off needs a right-answer cue longer than 0.2 s");
+
+    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+}
+
+Clock::duration TestSoundE2e::openingDuration(const QString &name) const {
+    const double seconds = double(openingEnd(cues_.at(name))) / rate;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void TestSoundE2e::cleanupTestCase() {
+    // Destroyed before the output, which lives until the end of the process.
+    screen_.reset();
+    recorder_.reset();
+}
+
+bool TestSoundE2e::play(MediaPlayer &player, const QString &name) {
+    const uint64_t before = AudioOutput::instance().lastDelivery().cue;
+    const Clock::time_point requested = Clock::now();
+    player.play(name);
+    requests_.push_back(requested);
+    const Clock::time_point deadline = requested + 1s;
+    while (Clock::now() < deadline) {
+        const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
+        if (delivery.cue > before && delivery.acknowledged) {
+            deliveryMs_.push_back(milliseconds(*delivery.acknowledged - requested));
+            return true;
+        }
+        std::this_thread::sleep_for(100us);
+    }
+    qWarning("the server never acknowledged %s", qPrintable(name));
+    return false;
+}
+
+TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle) {
+    std::this_thread::sleep_for(settle);
+    Heard heard;
+    heard.recording = recorder_->recording();
+    // The search starts a little earlier, as a monitor may leave out the first
+    // samples of a cue (which then seems to start before `from`).
+    const size_t searchFrom = from - std::min(from, size_t(4096));
+    const std::span<const int16_t> samples =
+        std::span<const int16_t>(heard.recording.samples).subspan(searchFrom);
+    std::vector<std::pair<CueMatch, QString>> found;
+    for (const auto &[name, cue] : cues_) {
+        for (CueMatch match : findCue(samples, cue)) {
+            match.start += searchFrom;
+            if (match.start + monitorSkip >= from)
+                found.emplace_back(match, name);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return a.first.start < b.first.start; });
+    QStringList tokens;
+    for (const auto &[match, name] : found) {
+        tokens.append(QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')) +
+                      (match.whole ? QString() : QStringLiteral("-")));
+        heard.matches.push_back(match);
+    }
+    heard.sequence = tokens.join(QLatin1Char(' '));
+    return heard;
+}
+
+void TestSoundE2e::tenCuesInARowAreAllHeard() {
+    const size_t from = recorder_->sampleCount();
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(play(*player_, two_));
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)) + 150ms);
+    }
+    const Heard heard = heardSince(from);
+    QCOMPARE(heard.sequence, QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
+}
+
+void TestSoundE2e::newCueCutsOffThePlayingOne() {
+    const size_t from = recorder_->sampleCount();
+    QVERIFY(play(*player_, two_));
+    const Clock::time_point twoRequested = requests_.back();
+    std::this_thread::sleep_until(twoRequested + 100ms);
+    QVERIFY(play(*player_, four_));
+    const Clock::time_point fourRequested = requests_.back();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
+
+    const Heard heard = heardSince(from);
+    QCOMPARE(heard.sequence, QStringLiteral("2- 4"));
+    const CueMatch &two = heard.matches.at(0);
+    const CueMatch &four = heard.matches.at(1);
+    // The right-answer cue sounds up to the wrong-answer cue, with no gap, and
+    // none of it is left under the new cue (which matched whole).
+    const double gapMs = (double(four.start) - double(two.start + two.length)) * 1000 / rate;
+    qInfo("cut-off: the old cue stops %.2f ms before the new cue starts", gapMs);
+    QVERIFY2(gapMs <= 5, qPrintable(QString::number(gapMs)));
+    // The new cue starts as far into the old one as it was asked for later.
+    const double apartMs = double(four.start - two.start) * 1000 / rate;
+    const double askedApartMs = milliseconds(fourRequested - twoRequested);
+    QVERIFY2(std::abs(apartMs - askedApartMs) < 15,
+             qPrintable(
+                 QStringLiteral("%1 ms apart, asked %2 ms apart").arg(apartMs).arg(askedApartMs)));
+}
+
+void TestSoundE2e::cueAfterManyStopsIsHeard() {
+    const size_t from = recorder_->sampleCount();
+    for (int i = 0; i < 50; ++i)
+        player_->stop();
+    QVERIFY(play(*player_, two_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
+    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+}
+
+void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
+    const size_t from = recorder_->sampleCount();
+    {
+        // Another screen's player, whose cue this player cuts off: stopping it
+        // or closing its screen then leaves this player's cue alone.
+        Form7 otherScreen(nullptr);
+        auto &other = *otherScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
+        QVERIFY(play(other, four_));
+        std::this_thread::sleep_for(openingDuration(four_) + 50ms);
+        QVERIFY(play(*player_, two_));
+        std::this_thread::sleep_for(100ms);
+        other.stop();
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
+    QVERIFY(play(*player_, two_));
+    const Clock::time_point requested = requests_.back();
+    std::this_thread::sleep_until(requested + 150ms);
+    const Clock::time_point stopped = Clock::now();
+    player_->stop();
+
+    const Heard heard = heardSince(from);
+    QCOMPARE(heard.sequence, QStringLiteral("4- 2 2-"));
+    verifyCutOff(heard, heard.matches.at(2), stopped - requested);
+}
+
+void TestSoundE2e::closingScreenSilencesItsCue() {
+    const size_t from = recorder_->sampleCount();
+    auto *screen = new Form5(nullptr);
+    auto *player = screen->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
+    QVERIFY(play(*player, two_));
+    const Clock::time_point requested = requests_.back();
+    std::this_thread::sleep_until(requested + 150ms);
+    const Clock::time_point closed = Clock::now();
+    delete screen;
+
+    const Heard heard = heardSince(from);
+    QCOMPARE(heard.sequence, QStringLiteral("2-"));
+    verifyCutOff(heard, heard.matches.at(0), closed - requested);
+}
+
+void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked) {
+    const double playedMs = double(cue.length) * 1000 / rate;
+    const double askedMs = milliseconds(asked);
+    QVERIFY2(std::abs(playedMs - askedMs) < 15,
+             qPrintable(QStringLiteral("played %1 ms of %2 ms").arg(playedMs).arg(askedMs)));
+    const std::vector<int16_t> &samples = heard.recording.samples;
+    const size_t cut = cue.start + cue.length;
+    const auto loud = std::find_if(samples.begin() + cut, samples.end(),
+                                   [](int16_t s) { return std::abs(s) > 4; });
+    QVERIFY2(loud == samples.end(),
+             qPrintable(QStringLiteral("sound %1 ms after the cut")
+                            .arg(double(loud - samples.begin() - cut) * 1000 / rate)));
+}
+
+void TestSoundE2e::idleOutputDoesNotWakeUp() {
+    QVERIFY(play(*player_, two_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)) + 200ms);
+    const pid_t recorderThread = recorder_->threadId();
+    const long before = outputThreadSwitches(recorderThread);
+    std::this_thread::sleep_for(1s);
+    const long wakeUps = outputThreadSwitches(recorderThread) - before;
+    QVERIFY2(wakeUps <= 2, qPrintable(QString::number(wakeUps)));
+}
+
+void TestSoundE2e::firstSampleReachesServerAtOnce() {
+    // More cues, now cutting each other off at various moments, for the figures.
+    const size_t from = recorder_->sampleCount();
+    const size_t firstRequest = requests_.size();
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) {
+        const QString &name = i % 2 ? four_ : two_;
+        QVERIFY(play(*player_, name));
+        expected.append(i % 2 ? QStringLiteral("4") : QStringLiteral("2"));
+        std::this_thread::sleep_for(openingDuration(name) +
+                                    std::chrono::milliseconds(20 + 37 * (i % 5)));
+    }
+    player_->stop();
+    const Heard heard = heardSince(from);
+    QCOMPARE(QString(heard.sequence).remove(QLatin1Char('-')), expected.join(QLatin1Char(' ')));
+
+    std::vector<double> heardMs;
+    for (size_t i = 0; i < heard.matches.size(); ++i)
+        heardMs.push_back(milliseconds(heard.recording.timeOf(heard.matches[i].start) -
+                                       requests_.at(firstRequest + i)));
+    const double deliveryMedian = median(deliveryMs_);
+    const double deliveryMax = *std::max_element(deliveryMs_.begin(), deliveryMs_.end());
+    qInfo("play() to the server's acknowledgement of the first sample, %zu cues: median %.3f ms, "
+          "max %.3f ms",
+          deliveryMs_.size(), deliveryMedian, deliveryMax);
+    qInfo("play() to the first sample arriving from the monitor, %zu cues: median %.1f ms, max "
+          "%.1f ms",
+          heardMs.size(), median(heardMs), *std::max_element(heardMs.begin(), heardMs.end()));
+    QVERIFY2(deliveryMedian <= 5, qPrintable(QString::number(deliveryMedian)));
+    QVERIFY2(deliveryMax <= 20, qPrintable(QString::number(deliveryMax)));
+}
+
+QTEST_MAIN(TestSoundE2e)
+#include "test_sound_e2e.moc"
