@@ -1,8 +1,9 @@
 #include "look.h"
 #include "shell.h"
-#include "sound/soundbank.h"
+#include "sound/mediaplayer.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -10,10 +11,15 @@ int main(int argc, char *argv[]) {
     // Windows come and go (the splash closes before the menu opens); the
     // program ends only when the exit is confirmed.
     QApplication::setQuitOnLastWindowClosed(false);
-    SoundBank::preloadApplicationSounds();
 
     Shell shell;
     QObject::connect(&shell, &Shell::programEnded, &app, [] { QCoreApplication::exit(0); });
     shell.start();
+    // Once the splash is on its way: the window icon, and the sound output,
+    // which opens and decodes the sound files in the background.
+    QTimer::singleShot(0, [] {
+        look::applyWindowIcon();
+        MediaPlayer::prepare();
+    });
     return QApplication::exec();
 }

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <utility>
+
 ImageBox::ImageBox(const QString &name, const QRect &geometry, QWidget *parent) : QWidget(parent) {
     setObjectName(name);
     setGeometry(geometry);

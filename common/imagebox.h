@@ -13,7 +13,9 @@ class ImageBox : public QWidget {
 public:
     ImageBox(const QString &name, const QRect &geometry, QWidget *parent);
 
-    // Loads the picture from a file or resource path; an unreadable path leaves the box empty.
+    // Takes the picture from a file or resource path; an unreadable path leaves
+    // the box empty. The file is read when the picture is first needed, so a
+    // window's pictures cost nothing until it is drawn.
     void setPicture(const QString &path);
     bool hasPicture() const;
 
@@ -21,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QSvgRenderer *vector_ = nullptr;
-    QImage raster_;
+    void load() const;
+
+    mutable QString pending_;
+    mutable QSvgRenderer *vector_ = nullptr;
+    mutable QImage raster_;
 };

@@ -55,12 +55,15 @@ void applyApplicationLook(QApplication &app) {
         QApplication::setStyle(fusion);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setFont(designFont(kSansFamily, 8.25));
-    QApplication::setWindowIcon(QIcon(pictures::kIcon));
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+}
+
+void applyWindowIcon() {
+    QApplication::setWindowIcon(QIcon(pictures::kIcon));
 }
 
 } // namespace look

@@ -32,8 +32,13 @@ void setBackground(QWidget *widget, const QColor &colour);
 void setTextColour(QWidget *widget, const QColor &colour);
 
 // Everything the whole application shares: right-to-left layout, the Fusion
-// style (the same look on every desktop), the font substitutions, the Arabic
-// translations of Qt's own buttons and dialogs, and the window icon.
+// style (the same look on every desktop), the font substitutions and the
+// Arabic translations of Qt's own buttons and dialogs.
 void applyApplicationLook(QApplication &app);
+
+// The icon every window bears. Rendering it loads Qt's SVG icon engine, so the
+// program sets it once its first window is on its way; windows already shown
+// take it at once.
+void applyWindowIcon();
 
 } // namespace look

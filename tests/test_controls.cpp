@@ -31,6 +31,7 @@ private slots:
     void windowDesignSetsBorderAndButtons();
     void designFontsAreSubstituted();
     void imageBoxLoadsPictures();
+    void everyWindowBearsTheIcon();
 };
 
 void TestControls::initTestCase() {
@@ -228,6 +229,18 @@ void TestControls::imageBoxLoadsPictures() {
     QVERIFY(!box.hasPicture());
     box.setPicture(QStringLiteral("/nonexistent/picture.jpg"));
     QVERIFY(!box.hasPicture());
+}
+
+void TestControls::everyWindowBearsTheIcon() {
+    QWidget shownBefore;
+    shownBefore.show();
+    look::applyWindowIcon();
+    QWidget createdAfter;
+    for (const QWidget *window : {&shownBefore, &createdAfter}) {
+        const QPixmap icon = window->windowIcon().pixmap(32, 32);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.size(), QSize(32, 32));
+    }
 }
 
 QTEST_MAIN(TestControls)
