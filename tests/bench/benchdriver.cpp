@@ -1,0 +1,97 @@
+// benchdriver menu|tour
+//
+// Drives a running Kelvaro on the bench's desktop with real pointer and key
+// events, as a child would:
+//   menu  waits until the main menu is on the screen;
+//   tour  opens each of the five screens once from the main menu's menu bar
+//         and leaves it again: the four exercise screens by their back
+//         buttons, the read-me screen by the window manager's close (Alt+F4).
+// Where the menu commands lie is measured on an identical main menu built
+// here off-screen with the same fonts and style (run it with
+// QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
+// or go in time.
+#include "desktop.h"
+#include "form1.h"
+#include "look.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cstdio>
+
+using desktop::WindowId;
+
+namespace {
+
+const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
+
+struct Screen {
+    const char *command;
+    QString title;
+    QRect backButton; // in the screen's client area; empty: left by Alt+F4
+};
+
+QList<Screen> screens() {
+    return {
+        {"arkam", QString(81, u' ') + QStringLiteral("تعلم الأعداد"),
+         twipsRect(600, 7920, 1575, 855)},
+        {"tarh", QString(89, u' ') + QStringLiteral("الـــجــمـــع والــــطــــرح"),
+         twipsRect(8160, 7560, 1695, 855)},
+        {"tarb", QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب"),
+         twipsRect(9480, 8760, 1335, 735)},
+        {"aktbar", QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب"),
+         twipsRect(8640, 8040, 1575, 855)},
+        {"redme", QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' '), {}},
+    };
+}
+
+int fail(const QString &why) {
+    fprintf(stderr, "benchdriver: %s\n", qPrintable(why));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (what != QLatin1String("menu") && what != QLatin1String("tour"))
+        return fail(QStringLiteral("usage: benchdriver menu|tour"));
+
+    const WindowId menu = desktop::waitForWindow(kMenuName, 20000);
+    if (!menu)
+        return fail(QStringLiteral("the main menu did not show"));
+    if (what == QLatin1String("menu"))
+        return 0;
+
+    look::applyApplicationLook(app);
+    Form1 replica;
+    replica.show();
+    QMenuBar *bar = replica.menuBar();
+    const QPoint menuCorner = desktop::geometry(menu).topLeft();
+
+    for (const Screen &screen : screens()) {
+        auto *action = replica.findChild<QAction *>(QLatin1String(screen.command));
+        if (!action)
+            return fail(QStringLiteral("no menu command %1").arg(screen.command));
+        desktop::click(menuCorner + bar->mapTo(&replica, bar->actionGeometry(action).center()));
+        const WindowId window =
+            desktop::waitForWindow(QLatin1Char('^') + screen.title + QLatin1Char('$'), 8000);
+        if (!window)
+            return fail(QStringLiteral("screen %1 did not open").arg(screen.command));
+        QTest::qWait(500);
+        if (screen.backButton.isEmpty())
+            desktop::key(QStringLiteral("alt+F4"));
+        else
+            desktop::click(desktop::geometry(window).topLeft() + screen.backButton.center());
+        if (!desktop::waitForWindowGone(window, 5000))
+            return fail(QStringLiteral("screen %1 did not close").arg(screen.command));
+        printf("%s: opened and left\n", screen.command);
+        fflush(stdout);
+    }
+    if (!desktop::exists(menu))
+        return fail(QStringLiteral("the main menu is gone"));
+    return 0;
+}
