@@ -3,6 +3,7 @@
 #include "look.h"
 #include "screenwindow.h"
 #include "shell.h"
+#include "sound/mediaplayer.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ struct SeenScreen {
     bool ownerBlocked = false;
     QString backCaption;
     QRect backGeometry;
+    bool hasPlayer = false;
 };
 
 } // namespace
@@ -180,6 +182,7 @@ void TestShell::menuCommandsOpenScreensModally() {
         seen.modal = window->isModal();
         seen.owner = window->parentWidget();
         seen.ownerBlocked = QApplication::activeModalWidget() == window && window->isVisible();
+        seen.hasPlayer = window->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
         seen.refusedClose = !window->close() && window->isVisible();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(window, &escape);
@@ -200,6 +203,7 @@ void TestShell::menuCommandsOpenScreensModally() {
     QVERIFY(seen.modal);
     QCOMPARE(seen.owner, &menu);
     QVERIFY(seen.ownerBlocked);
+    QVERIFY(seen.hasPlayer);
     QVERIFY(seen.refusedClose);
     QVERIFY(seen.refusedEscape);
     QCOMPARE(seen.backCaption, backCaption);

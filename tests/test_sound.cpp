@@ -2,6 +2,7 @@
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
 #include "sound/soundbank.h"
+#include "threadswitches.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,24 +146,10 @@ private:
     int saved_ = -1;
 };
 
-// Times the threads of this process other than the calling one were switched
-// out, which counts their wake-ups.
+// Wake-ups of the threads of this process other than the calling one.
 long otherThreadsSwitches() {
-    long total = 0;
-    const QString self = QString::number(gettid());
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (task == self)
-            continue;
-        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
-        }
-    }
-    return total;
+    const int self = gettid();
+    return threadSwitches([self](int thread, const QByteArray &) { return thread != self; });
 }
 
 } // namespace

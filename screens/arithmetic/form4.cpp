@@ -24,7 +24,6 @@ Form4::Form4(QWidget *owner) : ScreenWindow(QStringLiteral("Form4"), design(), o
         new PictureButton(QStringLiteral("Command1"), QStringLiteral("رجـــــوع"), pictures::kBack,
                           twipsRect(8160, 7560, 1695, 855), look::kWindowColour, this);
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
     connect(Command1, &PictureButton::clicked, this, &Form4::Command1_Click);
 }

@@ -26,7 +26,6 @@ Form5::Form5(QWidget *owner) : ScreenWindow(QStringLiteral("Form5"), design(), o
     // This button reads left to right, unlike the rest of the window.
     Command4->setLayoutDirection(Qt::LeftToRight);
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
     connect(Command4, &PictureButton::clicked, this, &Form5::Command4_Click);
 }

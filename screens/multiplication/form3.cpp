@@ -24,7 +24,6 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
                                  pictures::kBack, twipsRect(9480, 8760, 1335, 735),
                                  look::kWindowColour, this);
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
     connect(Command3, &PictureButton::clicked, this, &Form3::Command3_Click);
 }

@@ -24,7 +24,6 @@ Form7::Form7(QWidget *owner) : ScreenWindow(QStringLiteral("Form7"), design(), o
                                  pictures::kBack, twipsRect(8640, 8040, 1575, 855),
                                  look::kWindowColour, this);
     MediaPlayer1 = new MediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
     connect(Command3, &PictureButton::clicked, this, &Form7::Command3_Click);
 }

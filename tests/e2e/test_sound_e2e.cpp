@@ -10,6 +10,7 @@
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "threadswitches.h"
 
 #include <QDir>
 #include <QTest>
@@ -37,22 +38,9 @@ double median(std::vector<double> values) {
 // Wake-ups of the output's libpulse thread: the threads named "threaded-ml"
 // other than the recorder's.
 long outputThreadSwitches(pid_t recorderThread) {
-    long total = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (task.toInt() == recorderThread || !comm.open(QIODevice::ReadOnly) ||
-            comm.readAll().trimmed() != "threaded-ml")
-            continue;
-        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
-        }
-    }
-    return total;
+    return threadSwitches([recorderThread](int thread, const QByteArray &name) {
+        return thread != recorderThread && name == "threaded-ml";
+    });
 }
 
 } // namespace
