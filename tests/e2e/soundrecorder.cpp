@@ -50,8 +50,8 @@ SoundRecorder::~SoundRecorder() {
 void SoundRecorder::contextChanged() {
     if (pa_context_get_state(context_) != PA_CONTEXT_READY || stream_)
         return;
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, uint32_t(recording_.rate), 1};
-    stream_ = pa_stream_new(context_, "recording", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, uint32_t(recording_.rate), 1};
+    stream_ = pa_stream_new(context_, "recording", &format, nullptr);
     pa_stream_set_read_callback(
         stream_,
         [](pa_stream *, size_t, void *self) { static_cast<SoundRecorder *>(self)->received(); },
