@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 class QSvgRenderer;
 
 // An image control: shows its picture stretched to the whole box. Vector
-// pictures are drawn from the vector at every size, so they stay sharp on
-// high-density screens; other pictures are scaled smoothly.
+// pictures are drawn from the vector at the screen's own density, so they stay
+// sharp on high-density screens; other pictures are scaled smoothly.
 class ImageBox : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +25,13 @@ protected:
 
 private:
     void load() const;
+    QPixmap render(QSize pixels) const;
 
     mutable QString pending_;
     mutable QSvgRenderer *vector_ = nullptr;
     mutable QImage raster_;
+    // Names the picture in the cache of drawn pictures; empty when there is none.
+    mutable QString cacheKey_;
+    // The picture as last drawn, at the box's size in device pixels.
+    QPixmap shown_;
 };
