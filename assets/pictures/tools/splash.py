@@ -10,12 +10,48 @@ sky = D.add("sky", '<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
 b.append(f'<rect x="0" y="0" width="{W}" height="{H}" fill="{sky}"/>')
 
 # soft sunburst behind the name
-cx, cy, R = 300, 155, 560
+# Each ray is a path of its own, cut to the picture's edges: Qt's antialiased
+# fill slows down many times over for one path made of many long wedges.
+def clip_to_picture(points):
+    def cut(points, inside, cross):
+        out = []
+        for i, p in enumerate(points):
+            q = points[i - 1]
+            if inside(p):
+                if not inside(q):
+                    out.append(cross(q, p))
+                out.append(p)
+            elif inside(q):
+                out.append(cross(q, p))
+        return out
+    def at_x(x):
+        return lambda p, q: (x, p[1] + (q[1] - p[1]) * (x - p[0]) / (q[0] - p[0]))
+    def at_y(y):
+        return lambda p, q: (p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]), y)
+    points = cut(points, lambda p: p[0] >= 0, at_x(0))
+    points = cut(points, lambda p: p[0] <= W, at_x(W))
+    points = cut(points, lambda p: p[1] >= 0, at_y(0))
+    return cut(points, lambda p: p[1] <= H, at_y(H))
+
+# The rays start a little off the centre, where the glow hides the gap: wedges
+# that all meet in one point are the slowest of all to fill.
+cx, cy, R, r0 = 300, 155, 560, 4
 rays = []
 for i in range(18):
     a0 = math.radians(i * 20); a1 = math.radians(i * 20 + 10)
-    rays.append(f"M{cx} {cy} L{fmt(cx + R*math.cos(a0))} {fmt(cy + R*math.sin(a0))} L{fmt(cx + R*math.cos(a1))} {fmt(cy + R*math.sin(a1))}Z")
-b.append(f'<!-- sunburst --><path d="{" ".join(rays)}" fill="#FFFFFF" opacity="0.09"/>')
+    wedge = clip_to_picture([(cx + r0*math.cos(a0), cy + r0*math.sin(a0)),
+                             (cx + R*math.cos(a0), cy + R*math.sin(a0)),
+                             (cx + R*math.cos(a1), cy + R*math.sin(a1)),
+                             (cx + r0*math.cos(a1), cy + r0*math.sin(a1))])
+    rays.append("M" + " L".join(f"{fmt(x)} {fmt(y)}" for x, y in wedge) + "Z")
+# The rays are the sky lightened by a tenth of white, drawn opaque: Qt fills
+# an opaque gradient faster than it blends a translucent colour.
+sky_stops = [(0, "#6E6EF2"), (0.55, "#8C8CFF"), (1, "#C4C4FF")]
+lit = D.add("lit", f'<linearGradient id="lit" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="{H}">'
+            + "".join(f'<stop offset="{o}" stop-color="{mix(c, WHITE, 0.09)}"/>' for o, c in sky_stops)
+            + '</linearGradient>')
+b.append(f'<!-- sunburst --><g fill="{lit}">'
+         + "".join(f'<path d="{ray}"/>' for ray in rays) + '</g>')
 glow = D.add("glow", '<radialGradient id="glow" cx="0.5" cy="0.5" r="0.5">'
              '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.55"/>'
              '<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient>')
