@@ -174,3 +174,25 @@ def svg(w, h, body, defs, title):
             f'<svg xmlns="http://www.w3.org/2000/svg" version="1.2" baseProfile="tiny" '
             f'width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
             f'<title>{title}</title>\n{defs.render()}\n{body}\n</svg>\n')
+
+def disc_face(defs, gid, light, colour, dark, cx=16, cy=15.6, r=14.2, sw=1.6):
+    """the round button face of back.svg in other colours: soft shadow, bubbly disc, white highlight"""
+    g = defs.add(gid, f'<radialGradient id="{gid}" cx="0.4" cy="0.32" r="0.75">'
+                 f'<stop offset="0" stop-color="{light}"/><stop offset="0.55" stop-color="{colour}"/>'
+                 f'<stop offset="1" stop-color="{dark}"/></radialGradient>')
+    k = r / 14.2
+    return [f'<circle cx="{fmt(cx)}" cy="{fmt(cy + k)}" r="{fmt(r + 0.2 * k)}" fill="{INK}" opacity="0.35"/>',
+            f'<circle cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(r)}" fill="{g}" stroke="{INK}" stroke-width="{fmt(sw)}"/>',
+            f'<path d="M{fmt(cx - 6.5 * k)} {fmt(cy - 8.4 * k)} Q{fmt(cx - 3 * k)} {fmt(cy - 11 * k)} {fmt(cx + 1 * k)} {fmt(cy - 10.8 * k)}" '
+            f'fill="none" stroke="#FFFFFF" stroke-width="{fmt(sw)}" stroke-linecap="round" opacity="0.8"/>']
+
+def rounded(d, fill, outline=INK, sw=1.6, r=1.0, opacity=None):
+    """a filled shape with its corners rounded by r and an outline sw wide outside it"""
+    lj = 'stroke-linejoin="round" stroke-linecap="round"'
+    op = f' opacity="{opacity}"' if opacity is not None else ""
+    out = []
+    if outline and sw:
+        out.append(f'<path d="{d}" fill="{outline}" stroke="{outline}" stroke-width="{fmt(2 * (r + sw))}" {lj}/>')
+    out.append(f'<path d="{d}" fill="{fill}" stroke="{fill}" stroke-width="{fmt(2 * r)}" {lj}/>' if r
+               else f'<path d="{d}" fill="{fill}"/>')
+    return f"<g{op}>" + "".join(out) + "</g>"
