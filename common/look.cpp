@@ -62,8 +62,15 @@ void applyApplicationLook(QApplication &app) {
         QCoreApplication::installTranslator(translator);
 }
 
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int size : pictures::kIconSizes)
+        icon.addFile(pictures::iconRaster(size), QSize(size, size));
+    return icon;
+}
+
 void applyWindowIcon() {
-    QApplication::setWindowIcon(QIcon(pictures::kIcon));
+    QApplication::setWindowIcon(windowIcon());
 }
 
 } // namespace look

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 class QWidget;
 
 // The program's title, used for message boxes that name no title of their own.
@@ -36,9 +37,12 @@ void setTextColour(QWidget *widget, const QColor &colour);
 // Arabic translations of Qt's own buttons and dialogs.
 void applyApplicationLook(QApplication &app);
 
-// The icon every window bears. Rendering it loads Qt's SVG icon engine, so the
-// program sets it once its first window is on its way; windows already shown
-// take it at once.
+// The icon every window bears, at every size a desktop asks for.
+QIcon windowIcon();
+
+// Sets the icon of every window. Passing all its sizes to the window system
+// takes a little while, so the program does it once its first window is on
+// its way; windows already shown take it at once.
 void applyWindowIcon();
 
 } // namespace look

@@ -20,9 +20,9 @@ WindowDesign design() {
 } // namespace
 
 Form4::Form4(QWidget *owner) : ScreenWindow(QStringLiteral("Form4"), design(), owner) {
-    Command1 =
-        new PictureButton(QStringLiteral("Command1"), QStringLiteral("رجـــــوع"), pictures::kBack,
-                          twipsRect(8160, 7560, 1695, 855), look::kWindowColour, this);
+    Command1 = new PictureButton(QStringLiteral("Command1"), QStringLiteral("رجـــــوع"),
+                                 pictures::kTrafficLight, twipsRect(8160, 7560, 1695, 855),
+                                 look::kWindowColour, this);
     MediaPlayer1 = new MediaPlayer(this);
 
     connect(Command1, &PictureButton::clicked, this, &Form4::Command1_Click);
