@@ -69,7 +69,13 @@ Form6::Form6(QWidget *owner) : ScreenWindow(QStringLiteral("Form6"), design(), o
         label->setFont(look::arabicFont(d.points));
         label->setAlignment(d.alignment);
         label->setWordWrap(true);
-        look::setBackground(label, look::kWindowColour);
+        // The labels are drawn on the window's own colour without filling
+        // their boxes, and grow downwards to hold their text whole: Amiri,
+        // which stands in for the design's font, has a taller line, and a
+        // filled box would cut off the descenders of the line above it.
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            label->resize(label->width(), needed);
         if (d.colour == Colour::HighlightText)
             look::setTextColour(label, palette().color(QPalette::HighlightedText));
         Label1.insert(d.index, label);

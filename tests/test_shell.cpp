@@ -281,6 +281,8 @@ void TestShell::readMeScreenContent() {
     bool banner = false;
     QList<Expected> seen;
     bool noFourOrFive = false;
+    bool creditsWritten = true;
+    QStringList cutOff;
     answerNextModal([&](QWidget *modal) {
         auto *image = modal->findChild<QWidget *>(QStringLiteral("Image1"));
         banner = image && image->geometry() == QRect(0, 0, 529, 81);
@@ -294,15 +296,29 @@ void TestShell::readMeScreenContent() {
         noFourOrFive = !modal->findChild<QLabel *>(QStringLiteral("Label1(4)")) &&
                        !modal->findChild<QLabel *>(QStringLiteral("Label1(5)"));
         for (QLabel *credit : credits)
-            QVERIFY(credit && credit->text().size() > 3 && credit->wordWrap());
+            creditsWritten =
+                creditsWritten && credit && credit->text().size() > 3 && credit->wordWrap();
+        // Every label holds its text whole, descenders included, and leaves
+        // the window's colour to show through, so that no label hides the
+        // bottom of the line above it.
+        for (const QLabel *label : modal->findChildren<QLabel *>()) {
+            if (label->heightForWidth(label->width()) > label->height() ||
+                label->autoFillBackground())
+                cutOff << label->objectName();
+        }
         modal->close();
     });
     menuCommand(menu, "redme")->trigger();
     QVERIFY(banner);
     QVERIFY(noFourOrFive);
+    QVERIFY(creditsWritten);
+    QCOMPARE(cutOff, QStringList());
     QCOMPARE(seen.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(seen[i].geometry, expected[i].geometry);
+        // Placed as designed; a label may be taller than designed to hold its text.
+        QCOMPARE(seen[i].geometry.topLeft(), expected[i].geometry.topLeft());
+        QCOMPARE(seen[i].geometry.width(), expected[i].geometry.width());
+        QVERIFY(seen[i].geometry.height() >= expected[i].geometry.height());
         QCOMPARE(seen[i].text, expected[i].text);
     }
 }
