@@ -4,7 +4,8 @@
 # display number) with the metacity window manager, a PulseAudio server with a
 # null sink named "kelvaro" (record it from kelvaro.monitor), and a session
 # bus, all in a private runtime folder. Everything started here is stopped
-# when COMMAND ends, and COMMAND's exit status is returned.
+# when COMMAND ends, and COMMAND's exit status is returned. KELVARO_E2E_SCREEN
+# sets the screen's size and depth (1280x1024x24 unless given).
 set -euo pipefail
 
 if [ -z "${KELVARO_IN_SESSION_BUS:-}" ]; then
@@ -31,7 +32,7 @@ unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY PULSE_SERVER
 
 # Xvfb picks a free display number itself and writes it to the given descriptor.
 mkfifo "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${KELVARO_E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 display <"$runtime/display"

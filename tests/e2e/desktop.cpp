@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -119,10 +121,35 @@ void key(const QString &keys) {
     run(QStringLiteral("xdotool"), {"key", keys});
 }
 
+bool waitUntilDrawn(WindowId window, int timeoutMs) {
+    const QString file =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("kelvaro-window-%1.png").arg(window));
+    QElapsedTimer clock;
+    clock.start();
+    bool drawn = false;
+    do {
+        run(QStringLiteral("import"), {"-window", QString::number(window), file});
+        const QImage image(file);
+        for (int y = 0; !drawn && y < image.height(); ++y)
+            for (int x = 0; !drawn && x < image.width(); ++x)
+                drawn = image.pixel(x, y) != image.pixel(0, 0);
+        if (!drawn)
+            QThread::msleep(20);
+    } while (!drawn && clock.elapsed() < timeoutMs);
+    QFile::remove(file);
+    return drawn;
+}
+
 void screenshot(const QString &name) {
     QDir().mkpath(QStringLiteral(KELVARO_SCREENSHOT_DIR));
     run(QStringLiteral("import"),
         {"-window", "root", QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(name)});
+}
+
+void screenshotWindow(const QString &name, WindowId window) {
+    QDir().mkpath(QStringLiteral(KELVARO_SCREENSHOT_DIR));
+    run(QStringLiteral("import"), {"-frame", "-window", QString::number(window),
+                                   QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(name)});
 }
 
 } // namespace desktop

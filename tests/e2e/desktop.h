@@ -40,7 +40,13 @@ void click(QPoint screenPoint);
 void drag(QPoint from, QPoint to, bool withAlt);
 void key(const QString &keys);
 
+// Waits until the window's client area shows more than one colour, that is,
+// until the program has drawn it; false when that did not happen in time.
+bool waitUntilDrawn(WindowId window, int timeoutMs);
+
 // Saves a screenshot of the whole screen under the build's screenshot folder.
 void screenshot(const QString &name);
+// Saves a screenshot of one window with its frame and title bar.
+void screenshotWindow(const QString &name, WindowId window);
 
 } // namespace desktop

@@ -22,7 +22,9 @@ const QString kBoxName = QStringLiteral("^Kelvaro$");
 } // namespace
 
 // Drives the built program on a real X display with a window manager, with real
-// pointer and key events, from start-up to the confirmed exit.
+// pointer and key events, from start-up to the confirmed exit. Run with
+// QT_SCALE_FACTOR=2 it does the same on a screen of double density: the
+// program and the replica below both take the factor from the environment.
 class TestShellE2E : public QObject {
     Q_OBJECT
 private slots:
@@ -43,12 +45,20 @@ private:
     // menu built off-screen with the same fonts and style.
     QPoint menuCommandPoint(const char *command) const;
     QPoint messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const;
+    // Sizes and places of the design, in the screen's device pixels.
+    QSize onScreen(QSize size) const { return size * scale_; }
+    QPoint onScreen(QPoint point) const { return point * scale_; }
+    // Screenshots at double density are kept beside those at single density.
+    void screenshot(const QString &name) const {
+        desktop::screenshot(scale_ > 1 ? name + QStringLiteral("@2x") : name);
+    }
 
     QProcess program_;
     WindowId splash_ = 0;
     WindowId menu_ = 0;
     QElapsedTimer sinceSplash_;
     std::unique_ptr<Form1> replica_;
+    qreal scale_ = 1;
 };
 
 void TestShellE2E::initTestCase() {
@@ -56,6 +66,7 @@ void TestShellE2E::initTestCase() {
     look::applyApplicationLook(*qApp);
     replica_ = std::make_unique<Form1>();
     replica_->show();
+    scale_ = replica_->devicePixelRatioF();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -70,9 +81,11 @@ void TestShellE2E::splashShowsFirst() {
     sinceSplash_.start();
     QVERIFY(splash_);
     QCOMPARE(desktop::name(splash_), QString(49, u' ') + QStringLiteral("Kelvaro"));
-    QCOMPARE(desktop::geometry(splash_).size(), QSize(501, 359));
+    QCOMPARE(desktop::geometry(splash_).size(), onScreen(QSize(501, 359)));
     QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
-    desktop::screenshot(QStringLiteral("splash"));
+    QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
+    qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
+    screenshot(QStringLiteral("splash"));
 }
 
 void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
@@ -98,9 +111,12 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     QVERIFY(desktop::waitForWindowGone(splash_, 2000));
     QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
     const int barHeight = replica_->menuBar()->height();
-    QCOMPARE(desktop::geometry(menu_).size(), QSize(723, 506 + barHeight));
-    QTest::qWait(300); // let the background picture settle before the screenshot
-    desktop::screenshot(QStringLiteral("main-menu"));
+    QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
+    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    screenshot(QStringLiteral("main-menu"));
+    desktop::screenshotWindow(scale_ > 1 ? QStringLiteral("main-menu-window@2x")
+                                         : QStringLiteral("main-menu-window"),
+                              menu_);
 }
 
 void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
@@ -147,9 +163,9 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QCOMPARE(desktop::name(screen), title);
     QCOMPARE(desktop::transientFor(screen), menu_);
     const QRect place = desktop::geometry(screen);
-    QCOMPARE(place.size(), clientSize);
-    QTest::qWait(300);
-    desktop::screenshot(QStringLiteral("screen-") + command);
+    QCOMPARE(place.size(), onScreen(clientSize));
+    QVERIFY(desktop::waitUntilDrawn(screen, 3000));
+    screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
     desktop::key(QStringLiteral("alt+F4"));
@@ -161,7 +177,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QVERIFY(desktop::exists(screen));
     QCOMPARE(desktop::geometry(screen).topLeft(), place.topLeft());
 
-    desktop::click(place.topLeft() + backButton.center());
+    desktop::click(place.topLeft() + onScreen(backButton.center()));
     QVERIFY(desktop::waitForWindowGone(screen, 3000));
     QVERIFY(desktop::exists(menu_));
 }
@@ -174,9 +190,9 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QVERIFY(readMe);
     QCOMPARE(desktop::transientFor(readMe), menu_);
     const QRect place = desktop::geometry(readMe);
-    QCOMPARE(place.size(), QSize(529, 443));
-    QTest::qWait(300);
-    desktop::screenshot(QStringLiteral("screen-redme"));
+    QCOMPARE(place.size(), onScreen(QSize(529, 443)));
+    QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
+    screenshot(QStringLiteral("screen-redme"));
 
     // The menu stays visible beside the narrower read-me screen but takes no clicks.
     const QPoint other = menuCommandPoint("arkam");
@@ -197,8 +213,8 @@ void TestShellE2E::exitAnsweredNo() {
     const WindowId box = desktop::waitForWindow(kBoxName, 5000);
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), menu_);
-    QTest::qWait(300);
-    desktop::screenshot(QStringLiteral("exit-confirmation"));
+    QVERIFY(desktop::waitUntilDrawn(box, 3000));
+    screenshot(QStringLiteral("exit-confirmation"));
     desktop::click(messageButtonPoint(box, QMessageBox::No));
     QVERIFY(desktop::waitForWindowGone(box, 3000));
     QTest::qWait(300);
@@ -229,7 +245,7 @@ QPoint TestShellE2E::menuCommandPoint(const char *command) const {
     QMenuBar *bar = replica_->menuBar();
     auto *action = replica_->findChild<QAction *>(QLatin1String(command));
     const QPoint inWindow = bar->mapTo(replica_.get(), bar->actionGeometry(action).center());
-    return desktop::geometry(menu_).topLeft() + inWindow;
+    return desktop::geometry(menu_).topLeft() + onScreen(inWindow);
 }
 
 QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const {
@@ -237,10 +253,10 @@ QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButto
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     replicaBox->show();
     const QRect real = desktop::geometry(box);
-    if (real.size() != replicaBox->size())
+    if (real.size() != onScreen(replicaBox->size()))
         qWarning() << "message box size" << real.size() << "replica" << replicaBox->size();
     QAbstractButton *target = replicaBox->button(button);
-    return real.topLeft() + target->mapTo(replicaBox.get(), target->rect().center());
+    return real.topLeft() + onScreen(target->mapTo(replicaBox.get(), target->rect().center()));
 }
 
 QTEST_MAIN(TestShellE2E)
