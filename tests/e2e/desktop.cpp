@@ -83,6 +83,25 @@ WindowId transientFor(WindowId window) {
     return hex.isEmpty() ? 0 : hex.mid(2).toULongLong(nullptr, 16);
 }
 
+QList<QSize> iconSizes(WindowId window) {
+    // Read as plain numbers: each image is its width, its height, then its pixels.
+    const QString out = run(QStringLiteral("xprop"), {"-id", QString::number(window), "-notype",
+                                                      "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+    const qsizetype equals = out.indexOf(u'=');
+    if (equals < 0)
+        return {};
+    const QStringList numbers = out.mid(equals + 1).split(u',', Qt::SkipEmptyParts);
+    QList<QSize> sizes;
+    for (qsizetype i = 0; i + 1 < numbers.size();) {
+        const QSize size(numbers[i].trimmed().toInt(), numbers[i + 1].trimmed().toInt());
+        if (size.isEmpty())
+            break;
+        sizes.append(size);
+        i += 2 + qsizetype(size.width()) * size.height();
+    }
+    return sizes;
+}
+
 static QStringList at(QPoint p) {
     return {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())};
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ QRect geometry(WindowId window);
 
 // The window that this one is transient for (its owner), or 0.
 WindowId transientFor(WindowId window);
+
+// The sizes of the icon images the window offers the desktop (_NET_WM_ICON).
+QList<QSize> iconSizes(WindowId window);
 
 void click(QPoint screenPoint);
 // Presses the left button at `from`, moves to `to` and releases, holding the

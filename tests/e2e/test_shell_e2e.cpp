@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using desktop::WindowId;
 
 namespace {
@@ -59,6 +61,9 @@ private:
     QElapsedTimer sinceSplash_;
     std::unique_ptr<Form1> replica_;
     qreal scale_ = 1;
+    // Every window offers the desktop its icon at each of the program's
+    // sizes, in device pixels (at double density up to the largest image).
+    QList<QSize> iconSizes_;
 };
 
 void TestShellE2E::initTestCase() {
@@ -67,6 +72,11 @@ void TestShellE2E::initTestCase() {
     replica_ = std::make_unique<Form1>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const int pixels = std::min(qRound(size * scale_), 256);
+        if (!iconSizes_.contains(QSize(pixels, pixels)))
+            iconSizes_.append(QSize(pixels, pixels));
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -86,6 +96,8 @@ void TestShellE2E::splashShowsFirst() {
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
     screenshot(QStringLiteral("splash"));
+    // The program sets the icon once the splash is on its way.
+    QTRY_COMPARE_WITH_TIMEOUT(desktop::iconSizes(splash_), iconSizes_, 3000);
 }
 
 void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
@@ -113,6 +125,7 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     const int barHeight = replica_->menuBar()->height();
     QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
     screenshot(QStringLiteral("main-menu"));
     desktop::screenshotWindow(scale_ > 1 ? QStringLiteral("main-menu-window@2x")
                                          : QStringLiteral("main-menu-window"),
@@ -165,6 +178,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     const QRect place = desktop::geometry(screen);
     QCOMPARE(place.size(), onScreen(clientSize));
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
+    QCOMPARE(desktop::iconSizes(screen), iconSizes_);
     screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
@@ -192,6 +206,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     const QRect place = desktop::geometry(readMe);
     QCOMPARE(place.size(), onScreen(QSize(529, 443)));
     QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
+    QCOMPARE(desktop::iconSizes(readMe), iconSizes_);
     screenshot(QStringLiteral("screen-redme"));
 
     // The menu stays visible beside the narrower read-me screen but takes no clicks.
