@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "look.h"
 #include "messagebox.h"
+#include "pictures.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -51,9 +52,10 @@ private:
     QSize onScreen(QSize size) const { return size * scale_; }
     QPoint onScreen(QPoint point) const { return point * scale_; }
     // Screenshots at double density are kept beside those at single density.
-    void screenshot(const QString &name) const {
-        desktop::screenshot(scale_ > 1 ? name + QStringLiteral("@2x") : name);
+    QString shotName(const QString &name) const {
+        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
     }
+    void screenshot(const QString &name) const { desktop::screenshot(shotName(name)); }
 
     QProcess program_;
     WindowId splash_ = 0;
@@ -72,7 +74,7 @@ void TestShellE2E::initTestCase() {
     replica_ = std::make_unique<Form1>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : pictures::kIconSizes) {
         const int pixels = std::min(qRound(size * scale_), 256);
         if (!iconSizes_.contains(QSize(pixels, pixels)))
             iconSizes_.append(QSize(pixels, pixels));
@@ -127,9 +129,7 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
     QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
     screenshot(QStringLiteral("main-menu"));
-    desktop::screenshotWindow(scale_ > 1 ? QStringLiteral("main-menu-window@2x")
-                                         : QStringLiteral("main-menu-window"),
-                              menu_);
+    desktop::screenshotWindow(shotName(QStringLiteral("main-menu-window")), menu_);
 }
 
 void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
