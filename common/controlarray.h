@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QtGlobal>
 
-#include <cassert>
 #include <map>
 #include <vector>
 
@@ -13,35 +14,54 @@ inline QString controlName(const QString &array, int index) {
 
 // A control array: the controls of one name, addressed by the design's own
 // indices. Only the indices that exist are held; the controls belong to their
-// parent widget.
+// parent widget. The array holds guarded pointers, so a control deleted by its
+// parent simply drops out of the array instead of dangling.
 template <typename Control> class ControlArray {
 public:
+    // Adds a control under an index that the array does not hold yet.
     void insert(int index, Control *control) {
-        assert(control && !contains(index));
-        controls_.emplace(index, control);
+        if (!control || contains(index))
+            qFatal("ControlArray: element %d inserted twice or null", index);
+        controls_.insert_or_assign(index, QPointer<Control>(control));
     }
 
-    bool contains(int index) const { return controls_.count(index) != 0; }
+    // Takes the element out of the array; the control itself is left alone.
+    void remove(int index) { controls_.erase(index); }
 
-    Control *operator[](int index) const {
+    bool contains(int index) const {
         const auto it = controls_.find(index);
-        assert(it != controls_.end());
-        return it->second;
+        return it != controls_.end() && !it->second.isNull();
     }
 
+    // The element, or null when the array holds no such element (never held,
+    // removed, or deleted since).
+    Control *value(int index) const {
+        const auto it = controls_.find(index);
+        return it == controls_.end() ? nullptr : it->second.data();
+    }
+
+    // The element, which must exist: asking for one that does not is a fault
+    // of the caller and stops the program in every build, rather than handing
+    // back a pointer to nothing.
+    Control *operator[](int index) const {
+        Control *control = value(index);
+        if (!control)
+            qFatal("ControlArray: no element %d", index);
+        return control;
+    }
+
+    // The indices of the elements that exist, in increasing order.
     std::vector<int> indices() const {
         std::vector<int> result;
         result.reserve(controls_.size());
-        for (const auto &entry : controls_)
-            result.push_back(entry.first);
+        for (const auto &[index, control] : controls_)
+            if (!control.isNull())
+                result.push_back(index);
         return result;
     }
 
-    std::size_t size() const { return controls_.size(); }
-
-    auto begin() const { return controls_.begin(); }
-    auto end() const { return controls_.end(); }
+    std::size_t size() const { return indices().size(); }
 
 private:
-    std::map<int, Control *> controls_;
+    std::map<int, QPointer<Control>> controls_;
 };

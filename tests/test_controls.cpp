@@ -11,8 +11,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -21,6 +25,10 @@ private slots:
     void captionRaisesChangeOnlyOnRealChange();
     void captionChangeNestsInsideTheSetter();
     void controlArrayKeepsDesignIndices();
+    void controlArrayDropsRemovedAndDeletedControls();
+    void missingElementStopsTheProgram();
+    void twipsRectEdges_data();
+    void twipsRectEdges();
     void switchingOnARunningTimerLeavesItsPhase();
     void switchingTimersOnAndOff();
     void twipsToPixels_data();
@@ -88,7 +96,34 @@ void TestControls::controlArrayKeepsDesignIndices() {
     QCOMPARE(array.indices(), (std::vector<int>{0, 50, 101, 109}));
     QVERIFY(array.contains(50));
     QVERIFY(!array.contains(51));
+    QCOMPARE(array.value(51), nullptr);
     QCOMPARE(controlName(QStringLiteral("Label2"), 50), QStringLiteral("Label2(50)"));
+}
+
+void TestControls::controlArrayDropsRemovedAndDeletedControls() {
+    QWidget parent;
+    ControlArray<QWidget> array;
+    auto *kept = new QWidget(&parent);
+    auto *deleted = new QWidget(&parent);
+    auto *removed = new QWidget(&parent);
+    array.insert(0, kept);
+    array.insert(1, deleted);
+    array.insert(2, removed);
+
+    delete deleted;
+    array.remove(2);
+    QCOMPARE(array.indices(), std::vector<int>{0});
+    QCOMPARE(array.size(), std::size_t(1));
+    QVERIFY(!array.contains(1));
+    QCOMPARE(array.value(1), nullptr);
+    QVERIFY(!array.contains(2));
+    QCOMPARE(array[0], kept);
+    // The removed control is the parent's still; only the array let it go.
+    QCOMPARE(removed->parent(), &parent);
+    // A deleted element's index can be used again.
+    auto *replacement = new QWidget(&parent);
+    array.insert(1, replacement);
+    QCOMPARE(array[1], replacement);
 }
 
 void TestControls::switchingOnARunningTimerLeavesItsPhase() {
@@ -143,6 +178,66 @@ void TestControls::twipsToPixels() {
     QFETCH(int, twips);
     QFETCH(int, pixels);
     QCOMPARE(::twips(twips), pixels);
+}
+
+void TestControls::twipsRectEdges_data() {
+    QTest::addColumn<QRect>("first");  // left, top, width, height in twips
+    QTest::addColumn<QRect>("second"); // its neighbour to the right or below
+    QTest::addColumn<QRect>("pixels"); // what the first becomes
+    // Rounding left (8 -> 1 px) and width (23 -> 2 px) on their own would end
+    // the first at 3 px, over the neighbour that starts at 31 twips (2 px).
+    QTest::addRow("overlap removed")
+        << QRect(8, 0, 23, 15) << QRect(31, 0, 15, 15) << QRect(1, 0, 1, 1);
+    // left 7 (0 px) + width 8 (1 px) would end at 1 px while the neighbour at
+    // 15 twips starts at 1 px: they touch, as designed.
+    QTest::addRow("odd left") << QRect(7, 0, 8, 30) << QRect(15, 0, 10, 30) << QRect(0, 0, 1, 2);
+    // Rounding separately: left 22 -> 1, width 22 -> 1, right at 2 px; the
+    // neighbour at 44 twips starts at 3 px, and by edges the first ends there.
+    QTest::addRow("gap closed") << QRect(22, 0, 22, 15) << QRect(44, 0, 15, 15)
+                                << QRect(1, 0, 2, 1);
+    QTest::addRow("rows") << QRect(0, 22, 15, 22) << QRect(0, 44, 15, 15) << QRect(0, 1, 1, 2);
+    // Whole pixels stay exactly as they are.
+    QTest::addRow("board tile") << QRect(6720, 240, 615, 735) << QRect(7335, 240, 615, 735)
+                                << QRect(448, 16, 41, 49);
+}
+
+void TestControls::twipsRectEdges() {
+    QFETCH(QRect, first);
+    QFETCH(QRect, second);
+    QFETCH(QRect, pixels);
+    const QRect a = twipsRect(first.x(), first.y(), first.width(), first.height());
+    const QRect b = twipsRect(second.x(), second.y(), second.width(), second.height());
+    QCOMPARE(a, pixels);
+    // Controls that touch in the design touch on the screen: no overlap, no gap.
+    if (first.x() + first.width() == second.x()) {
+        QCOMPARE(a.x() + a.width(), b.x());
+    } else {
+        QCOMPARE(first.y() + first.height(), second.y());
+        QCOMPARE(a.y() + a.height(), b.y());
+    }
+    QVERIFY(!a.intersects(b));
+}
+
+void TestControls::missingElementStopsTheProgram() {
+    // A missing element is a fault that stops the program in every build;
+    // run it in a child process and look at how that ends.
+    if (qEnvironmentVariableIsSet("KELVARO_ASK_MISSING_ELEMENT")) {
+        QWidget parent;
+        ControlArray<QWidget> array;
+        array.insert(50, new QWidget(&parent));
+        std::printf("%p\n", static_cast<void *>(array[51]));
+        std::exit(0);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVARO_ASK_MISSING_ELEMENT"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("missingElementStopsTheProgram")});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    const QByteArray said = child.readAllStandardError() + child.readAllStandardOutput();
+    QVERIFY2(said.contains("no element 51"), said.constData());
 }
 
 void TestControls::messageBoxShowsWhatItIsGiven() {
