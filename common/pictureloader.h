@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Reads a picture file that the child chose: bitmaps (BMP), icons (ICO, the
+// largest image), GIF and JPEG through Qt's readers, chosen by the file's
+// content among these four only, and Windows metafiles (WMF, placeable or
+// plain) through a reader of our own. A picture that would take more than
+// kMaxDecodedBytes to decode is refused before it is decoded.
+namespace pictureloader {
+
+constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
+
+enum class Refusal {
+    None,          // the picture was read
+    Unreadable,    // no such file, a folder, no permission, or empty
+    UnknownFormat, // not one of the five formats, whatever its name says
+    TooLarge,      // would take more than kMaxDecodedBytes to decode
+    Damaged,       // the format is known but the file is truncated or lies
+};
+
+struct Result {
+    QImage image; // null unless refusal is None
+    Refusal refusal = Refusal::None;
+    bool ok() const { return refusal == Refusal::None; }
+};
+
+Result loadPicture(const QString &path);
+
+} // namespace pictureloader
