@@ -60,6 +60,10 @@ private:
         return scale_ > 1 ? name + QStringLiteral("@2x") : name;
     }
     void screenshot(const QString &name) const { desktop::screenshot(shotName(name)); }
+    // The window alone with its frame, for the pictures of the documentation.
+    void screenshotFrame(const QString &name, WindowId window) const {
+        desktop::screenshotFrame(shotName(QStringLiteral("frame-") + name), window);
+    }
     // The window as a whole, title bar included, stands in the middle of the
     // screen, and its caption's leading blanks push the title's text into the
     // right half of the title bar.
@@ -106,6 +110,7 @@ void TestShellE2E::splashShowsFirst() {
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
     checkFrameAndTitle(splash_);
+    screenshotFrame(QStringLiteral("splash"), splash_);
     screenshot(QStringLiteral("splash"));
     // The program sets the icon once the splash is on its way.
     QTRY_COMPARE_WITH_TIMEOUT(desktop::iconSizes(splash_), iconSizes_, 3000);
@@ -138,6 +143,7 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
     QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
     checkFrameAndTitle(menu_);
+    screenshotFrame(QStringLiteral("main-menu"), menu_);
     screenshot(QStringLiteral("main-menu"));
     desktop::screenshotWindow(shotName(QStringLiteral("main-menu-window")), menu_);
 }
@@ -192,6 +198,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
     QCOMPARE(desktop::iconSizes(screen), iconSizes_);
     checkFrameAndTitle(screen);
+    screenshotFrame(command, screen);
     screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
@@ -223,6 +230,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QCOMPARE(desktop::iconSizes(readMe), iconSizes_);
     QCOMPARE(desktop::name(readMe), title);
     checkFrameAndTitle(readMe);
+    screenshotFrame(QStringLiteral("redme"), readMe);
     screenshot(QStringLiteral("screen-redme"));
 
     // The menu stays visible beside the narrower read-me screen but takes no clicks.

@@ -72,4 +72,15 @@ Span titleTextSpan(WindowId window) {
     return span;
 }
 
+void screenshotFrame(const QString &name, WindowId window) {
+    const QString file =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("kelvaro-frame-%1.png").arg(window));
+    run(QStringLiteral("import"), {"-window", "root", file});
+    const QImage shot(file);
+    QFile::remove(file);
+    QDir().mkpath(QStringLiteral(KELVARO_SCREENSHOT_DIR));
+    shot.copy(frameGeometry(window))
+        .save(QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
 } // namespace desktop

@@ -28,4 +28,8 @@ struct Span {
 };
 Span titleTextSpan(WindowId window);
 
+// Saves a screenshot of the window as the desktop shows it, frame and title
+// bar included and nothing around it, under the build's screenshot folder.
+void screenshotFrame(const QString &name, WindowId window);
+
 } // namespace desktop
