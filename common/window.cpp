@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -84,6 +85,27 @@ void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDe
 // manager does not say.
 std::optional<QMargins> lastFrame;
 
+// Whether the running window manager announces the hint in _NET_SUPPORTED, so
+// that no time is spent waiting for one that will not answer.
+bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t hint) {
+    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE)
+        return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return false;
+    bool found = false;
+    if (reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, hint) != atoms + count;
+    }
+    free(reply);
+    return found;
+}
+
 // Asks the window manager which frame it will give the window once it is
 // mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be centred as a
 // whole before it appears. Returns nothing when the window manager does not
@@ -94,6 +116,8 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
     if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
         return std::nullopt;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!supportedByWindowManager(connection, screen->root, request))
+        return std::nullopt;
     xcb_delete_property(connection, window, extents);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
