@@ -3,8 +3,9 @@
 # Builds the Debian package from the build folder with cpack and checks it:
 # its dependencies are exactly the runtime packages the program needs, it holds
 # the program with every sound file beside it, the launcher, the icon at every
-# size, the desktop entry and the AppStream data, and the validators accept
-# the last two.
+# size, the desktop entry, the AppStream data, the manual page and the
+# copyright and changelog files; the validators accept the desktop entry and
+# the AppStream data, and lintian the package.
 set -euo pipefail
 build=$1
 source=$2
@@ -48,6 +49,11 @@ done
 has /usr/share/icons/hicolor/scalable/apps/org.kelvaro.Kelvaro.svg
 has /usr/share/applications/org.kelvaro.Kelvaro.desktop
 has /usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml
+has /usr/share/man/man1/kelvaro.1.gz
+has /usr/share/doc/kelvaro/copyright
+has /usr/share/doc/kelvaro/changelog.gz
+# Debian's own checks of a package: policy, file places, the changelog, the copyright.
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) || fail "lintian"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
