@@ -7,6 +7,8 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The name of the installed desktop entry, for docks and task lists.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));
     look::applyApplicationLook(app);
     // Windows come and go (the splash closes before the menu opens); the
     // program ends only when the exit is confirmed.

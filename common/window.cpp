@@ -2,15 +2,19 @@
 
 #include "look.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,19 +34,27 @@ enum : uint32_t {
     kDecorMinimize = 32,
 };
 
-void setMotifHints(QWidget *window, const WindowDesign &design) {
+xcb_connection_t *x11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t *connection = x11->connection();
-    static constexpr char kAtomName[] = "_MOTIF_WM_HINTS";
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, std::strlen(kAtomName), kAtomName);
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::strlen(name), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     if (!reply)
-        return;
+        return XCB_ATOM_NONE;
     const xcb_atom_t atom = reply->atom;
     free(reply);
+    return atom;
+}
+
+void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDesign &design) {
+    const xcb_atom_t atom = internAtom(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE)
+        return;
 
     uint32_t functions = 0;
     uint32_t decorations = kDecorBorder | kDecorTitle;
@@ -68,10 +80,97 @@ void setMotifHints(QWidget *window, const WindowDesign &design) {
     xcb_flush(connection);
 }
 
+// The frame the window manager last announced for one of our windows: the
+// frame of a window not yet mapped is taken to be like it when the window
+// manager does not say.
+std::optional<QMargins> lastFrame;
+
+// Whether the running window manager announces the hint in _NET_SUPPORTED, so
+// that no time is spent waiting for one that will not answer.
+bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t hint) {
+    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE)
+        return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return false;
+    bool found = false;
+    if (reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, hint) != atoms + count;
+    }
+    free(reply);
+    return found;
+}
+
+// Asks the window manager which frame it will give the window once it is
+// mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be centred as a
+// whole before it appears. Returns nothing when the window manager does not
+// answer in time. In device pixels.
+std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_window_t window) {
+    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!supportedByWindowManager(connection, screen->root, request))
+        return std::nullopt;
+    xcb_delete_property(connection, window, extents);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+
+    // The answer is a property on the window; waiting for it here, rather than
+    // for its PropertyNotify in Qt's event loop, keeps the window unmapped
+    // until it is known. A window manager answers within milliseconds.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 250) {
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+        std::optional<QMargins> margins;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            margins = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+        }
+        free(reply);
+        if (margins)
+            return margins;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+// The window's frame in device-independent pixels, as far as it is known
+// before the window is mapped: none when there is no window manager to ask.
+QMargins expectedFrame(QWidget *window, xcb_connection_t *connection) {
+    if (!connection)
+        return {};
+    if (const auto frame =
+            requestFrameExtents(connection, static_cast<xcb_window_t>(window->winId())))
+        lastFrame = frame;
+    if (!lastFrame)
+        return {};
+    const qreal ratio = window->devicePixelRatioF();
+    const QMargins &m = *lastFrame;
+    return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                    qRound(m.bottom() / ratio));
+}
+
 // Centres the window whenever it is shown. On X11 it also replaces the Motif
 // hints that Qt writes when it creates the native window, which always allow
 // moving: this runs after Qt has created the window and before it is mapped,
-// so the window manager sees ours.
+// so the window manager sees ours, and frames the window by them.
 class WindowDesignFilter : public QObject {
 public:
     WindowDesignFilter(const WindowDesign &design, QObject *parent)
@@ -80,9 +179,10 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Show) {
             auto *window = static_cast<QWidget *>(watched);
-            centreOnScreen(window);
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                setMotifHints(window, design_);
+            xcb_connection_t *connection = x11Connection();
+            if (connection)
+                setMotifHints(connection, window, design_);
+            centreOnScreen(window, expectedFrame(window, connection));
         }
         return false;
     }
@@ -91,20 +191,37 @@ private:
     WindowDesign design_;
 };
 
+bool startsWithRightToLeftLetter(const QString &text) {
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
+    }
+    return false;
+}
+
 } // namespace
 
-void centreOnScreen(QWidget *window) {
+QString displayedTitle(const QString &caption) {
+    if (!startsWithRightToLeftLetter(caption))
+        return caption;
+    return QChar(0x200E) + caption;
+}
+
+void centreOnScreen(QWidget *window, const QMargins &frame) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect client(QPoint(0, 0), window->size());
-    client.moveCenter(area.center());
-    window->move(client.topLeft());
+    QRect outer(QPoint(0, 0), window->size().grownBy(frame));
+    outer.moveCenter(area.center());
+    // The client area's place: Qt then asks the window manager to keep it
+    // there (static gravity) and to put the frame around it.
+    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void applyWindowDesign(QWidget *window, const WindowDesign &design) {
-    window->setWindowTitle(design.caption);
+    window->setWindowTitle(displayedTitle(design.caption));
     Qt::WindowFlags flags = (window->windowFlags() & Qt::WindowType_Mask) |
                             Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (design.controlBox) {
@@ -122,5 +239,5 @@ void applyWindowDesign(QWidget *window, const WindowDesign &design) {
     if (design.background.isValid())
         look::setBackground(window, design.background);
     window->installEventFilter(new WindowDesignFilter(design, window));
-    centreOnScreen(window);
+    centreOnScreen(window, {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QSize>
 #include <QString>
 
@@ -18,8 +19,16 @@ struct WindowDesign {
 };
 
 // Gives a top-level window its caption, client size, border, buttons and
-// background, and centres it on the screen whenever it is shown.
+// background, and centres it on the screen, frame and title bar included,
+// whenever it is shown.
 void applyWindowDesign(QWidget *window, const WindowDesign &design);
 
-// Centres the window (its client area) on the screen it is on.
-void centreOnScreen(QWidget *window);
+// The title a window shows for its caption. The leading blanks of a caption
+// push it towards the right of a left-to-right title bar; a caption that
+// starts with Arabic letters would be laid out right to left with its blanks
+// at its right, so it is preceded by a left-to-right mark (U+200E).
+QString displayedTitle(const QString &caption);
+
+// Centres the window, with a frame of the given margins around its client
+// area, on the screen it is on.
+void centreOnScreen(QWidget *window, const QMargins &frame);

@@ -14,6 +14,8 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     xvfb metacity xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils dbus dbus-x11
+    # building and checking the Debian package (cpack's dpkg-shlibdeps, the checkers)
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 # Regenerating the sound files in assets/sounds (not needed to build).

@@ -37,6 +37,8 @@ private slots:
     void messageBoxTitleDefaultsToProgram();
     void windowDesignSetsBorderAndButtons_data();
     void windowDesignSetsBorderAndButtons();
+    void arabicTitlesStartLeftToRight_data();
+    void arabicTitlesStartLeftToRight();
     void designFontsAreSubstituted();
     void imageBoxLoadsPictures();
     void everyWindowBearsTheIcon();
@@ -303,6 +305,33 @@ void TestControls::windowDesignSetsBorderAndButtons() {
     QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimize);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.palette().color(QPalette::Window), look::kWindowColour);
+}
+
+void TestControls::arabicTitlesStartLeftToRight_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("marked");
+    QTest::addRow("Latin after blanks") << QString(64, u' ') + QStringLiteral("Kelvaro") << false;
+    QTest::addRow("Arabic after blanks")
+        << QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب") << true;
+    QTest::addRow("Arabic with trailing blanks")
+        << QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ') << true;
+    QTest::addRow("Arabic after a tab") << QStringLiteral("\tتعلم") << true;
+    QTest::addRow("Arabic first") << QStringLiteral("تعلم الأعداد") << true;
+    QTest::addRow("digits before Arabic") << QStringLiteral("  12 تعلم") << false;
+    QTest::addRow("blanks only") << QString(5, u' ') << false;
+    QTest::addRow("empty") << QString() << false;
+}
+
+void TestControls::arabicTitlesStartLeftToRight() {
+    QFETCH(QString, caption);
+    QFETCH(bool, marked);
+    QWidget window;
+    WindowDesign design;
+    design.caption = caption;
+    design.clientSize = QSize(300, 200);
+    applyWindowDesign(&window, design);
+    // The caption itself stays exactly as given, blanks included.
+    QCOMPARE(window.windowTitle(), marked ? QChar(0x200E) + caption : caption);
 }
 
 void TestControls::designFontsAreSubstituted() {

@@ -198,7 +198,8 @@ void TestShell::menuCommandsOpenScreensModally() {
 
     QVERIFY(seen.seen);
     QCOMPARE(seen.name, screen);
-    QCOMPARE(seen.caption, caption);
+    // Every screen's caption is Arabic: its title starts with a left-to-right mark.
+    QCOMPARE(seen.caption, QChar(0x200E) + caption);
     QCOMPARE(seen.clientSize, clientSize);
     QVERIFY(seen.modal);
     QCOMPARE(seen.owner, &menu);
@@ -253,7 +254,8 @@ void TestShell::readMeScreenClosesWithItsCloseButton() {
     menuCommand(menu, "redme")->trigger();
     QVERIFY(seen.seen);
     QCOMPARE(seen.name, QStringLiteral("Form6"));
-    QCOMPARE(seen.caption, QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' '));
+    QCOMPARE(seen.caption, QChar(0x200E) + QString(42, u' ') + QStringLiteral("اقرأنـــــــي") +
+                               QString(2, u' '));
     QCOMPARE(seen.clientSize, QSize(529, 443));
     QCOMPARE(seen.owner, &menu);
     QVERIFY(!menu.findChild<ScreenWindow *>());

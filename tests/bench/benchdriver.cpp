@@ -14,6 +14,7 @@
 #include "form1.h"
 #include "look.h"
 #include "twips.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -27,6 +28,8 @@ namespace {
 
 const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 
+// The screens' titles as the program shows them (Arabic ones begin with a
+// left-to-right mark).
 struct Screen {
     const char *command;
     QString title;
@@ -35,15 +38,17 @@ struct Screen {
 
 QList<Screen> screens() {
     return {
-        {"arkam", QString(81, u' ') + QStringLiteral("تعلم الأعداد"),
+        {"arkam", displayedTitle(QString(81, u' ') + QStringLiteral("تعلم الأعداد")),
          twipsRect(600, 7920, 1575, 855)},
-        {"tarh", QString(89, u' ') + QStringLiteral("الـــجــمـــع والــــطــــرح"),
+        {"tarh", displayedTitle(QString(89, u' ') + QStringLiteral("الـــجــمـــع والــــطــــرح")),
          twipsRect(8160, 7560, 1695, 855)},
-        {"tarb", QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب"),
+        {"tarb", displayedTitle(QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")),
          twipsRect(9480, 8760, 1335, 735)},
-        {"aktbar", QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب"),
+        {"aktbar", displayedTitle(QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")),
          twipsRect(8640, 8040, 1575, 855)},
-        {"redme", QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' '), {}},
+        {"redme",
+         displayedTitle(QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ')),
+         {}},
     };
 }
 

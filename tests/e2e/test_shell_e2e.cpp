@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "pictures.h"
 #include "twips.h"
+#include "windowframe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,9 @@ namespace {
 const QString kSplashName = QStringLiteral("^ {49}Kelvaro$");
 const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 const QString kBoxName = QStringLiteral("^Kelvaro$");
+// Arabic titles begin with a left-to-right mark, so that their leading blanks
+// stand at their left as in the Latin ones.
+const QString kMark = QString(QChar(0x200E));
 
 } // namespace
 
@@ -56,6 +60,14 @@ private:
         return scale_ > 1 ? name + QStringLiteral("@2x") : name;
     }
     void screenshot(const QString &name) const { desktop::screenshot(shotName(name)); }
+    // The window alone with its frame, for the pictures of the documentation.
+    void screenshotFrame(const QString &name, WindowId window) const {
+        desktop::screenshotFrame(shotName(QStringLiteral("frame-") + name), window);
+    }
+    // The window as a whole, title bar included, stands in the middle of the
+    // screen, and its caption's leading blanks push the title's text into the
+    // right half of the title bar.
+    void checkFrameAndTitle(WindowId window) const;
 
     QProcess program_;
     WindowId splash_ = 0;
@@ -97,6 +109,8 @@ void TestShellE2E::splashShowsFirst() {
     QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
+    checkFrameAndTitle(splash_);
+    screenshotFrame(QStringLiteral("splash"), splash_);
     screenshot(QStringLiteral("splash"));
     // The program sets the icon once the splash is on its way.
     QTRY_COMPARE_WITH_TIMEOUT(desktop::iconSizes(splash_), iconSizes_, 3000);
@@ -128,6 +142,8 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
     QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
+    checkFrameAndTitle(menu_);
+    screenshotFrame(QStringLiteral("main-menu"), menu_);
     screenshot(QStringLiteral("main-menu"));
     desktop::screenshotWindow(shotName(QStringLiteral("main-menu-window")), menu_);
 }
@@ -150,16 +166,18 @@ void TestShellE2E::exerciseScreensOpenAndGoBack_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QRect>("backButton");
-    QTest::addRow("counting") << "arkam" << QString(81, u' ') + QStringLiteral("تعلم الأعداد")
+    QTest::addRow("counting") << "arkam"
+                              << kMark + QString(81, u' ') + QStringLiteral("تعلم الأعداد")
                               << twipsSize(12000, 9270) << twipsRect(600, 7920, 1575, 855);
     QTest::addRow("arithmetic") << "tarh"
-                                << QString(89, u' ') +
+                                << kMark + QString(89, u' ') +
                                        QStringLiteral("الـــجــمـــع والــــطــــرح")
                                 << twipsSize(12465, 8880) << twipsRect(8160, 7560, 1695, 855);
     QTest::addRow("multiplication")
-        << "tarb" << QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")
+        << "tarb" << kMark + QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")
         << twipsSize(12435, 9690) << twipsRect(9480, 8760, 1335, 735);
-    QTest::addRow("test") << "aktbar" << QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")
+    QTest::addRow("test") << "aktbar"
+                          << kMark + QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")
                           << twipsSize(12435, 9240) << twipsRect(8640, 8040, 1575, 855);
 }
 
@@ -179,6 +197,8 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QCOMPARE(place.size(), onScreen(clientSize));
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
     QCOMPARE(desktop::iconSizes(screen), iconSizes_);
+    checkFrameAndTitle(screen);
+    screenshotFrame(command, screen);
     screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
@@ -198,7 +218,8 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
 
 void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     desktop::click(menuCommandPoint("redme"));
-    const QString title = QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ');
+    const QString title =
+        kMark + QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ');
     const WindowId readMe =
         desktop::waitForWindow(QLatin1Char('^') + title + QLatin1Char('$'), 5000);
     QVERIFY(readMe);
@@ -207,6 +228,9 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QCOMPARE(place.size(), onScreen(QSize(529, 443)));
     QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
     QCOMPARE(desktop::iconSizes(readMe), iconSizes_);
+    QCOMPARE(desktop::name(readMe), title);
+    checkFrameAndTitle(readMe);
+    screenshotFrame(QStringLiteral("redme"), readMe);
     screenshot(QStringLiteral("screen-redme"));
 
     // The menu stays visible beside the narrower read-me screen but takes no clicks.
@@ -254,6 +278,30 @@ void TestShellE2E::cleanupTestCase() {
         program_.kill();
         program_.waitForFinished();
     }
+}
+
+void TestShellE2E::checkFrameAndTitle(WindowId window) const {
+    const QRect frame = desktop::frameGeometry(window);
+    const QRect screen = desktop::screenGeometry();
+    QVERIFY2(frame.height() > desktop::geometry(window).height(), "the window has a title bar");
+    const QPoint offCentre = frame.center() - screen.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    const desktop::Span text = desktop::titleTextSpan(window);
+    QVERIFY2(!text.isEmpty(), "the title's text is drawn");
+    QVERIFY2(
+        text.left > frame.center().x(),
+        qPrintable(QStringLiteral("title text drawn from %1 to %2 in a title bar from %3 to %4")
+                       .arg(text.left)
+                       .arg(text.right)
+                       .arg(frame.left())
+                       .arg(frame.right())));
 }
 
 QPoint TestShellE2E::menuCommandPoint(const char *command) const {

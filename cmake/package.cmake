@@ -1,0 +1,28 @@
+# The Debian package: `cpack -G DEB` in the build folder makes kelvaro_VERSION_ARCH.deb
+# from what `cmake --install` puts under /usr.
+set(CPACK_PACKAGE_NAME kelvaro)
+set(CPACK_PACKAGE_VENDOR "Kelvaro developers")
+set(CPACK_PACKAGE_CONTACT "Kelvaro developers <kelvaro@kelvaro.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "children learn numbers and sums in Arabic")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kelvaro is a desktop program for children who are learning numbers in Arabic.
+Its whole interface is Arabic and reads right to left. A child counts with
+pictures and a voice, adds and subtracts, and practises and tests the
+multiplication table by dragging number tiles; every answer is judged at once
+with a sound.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELVARO_HOMEPAGE_URL})
+# The shared libraries the program links (Qt, libmpg123, libpulse, libxcb and
+# the C and C++ runtimes) come from dpkg-shlibdeps with the versions they need;
+# what the program loads or uses without linking it is named here: the fonts
+# that stand in for the design's, and Qt's Arabic translations of its dialog
+# buttons. Qt's X11 platform plugin ships in libqt6gui6 and its SVG image and
+# icon plugins in libqt6svg6, both already among the linked libraries.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(KELVARO_RUNTIME_PACKAGES fonts-hosny-amiri fonts-dejavu-core qt6-translations-l10n)
+list(JOIN KELVARO_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+include(CPack)

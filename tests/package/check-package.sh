@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# check-package.sh BUILD_DIR SOURCE_DIR
+# Builds the Debian package from the build folder with cpack and checks it:
+# its dependencies are exactly the runtime packages the program needs, it holds
+# the program with every sound file beside it, the launcher, the icon at every
+# size, the desktop entry, the AppStream data, the manual page and the
+# copyright and changelog files; the validators accept the desktop entry and
+# the AppStream data, and lintian the package.
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d /tmp/kelvaro-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; exit 1; }
+debs=("$work"/kelvaro_*_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single kelvaro_*.deb" >&2; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# The linked libraries (Qt, libmpg123, libpulse, libxcb, the C and C++
+# runtimes), the two fonts and Qt's translations; nothing for building.
+expected="fonts-dejavu-core fonts-hosny-amiri libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
+libqt6gui6 libqt6svg6 libqt6widgets6 libstdc++6 libxcb1 qt6-translations-l10n"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+names=$(echo "$depends" | tr ',' '\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | sort | tr '\n' ' ')
+wanted=$(echo $expected | tr ' ' '\n' | sort | tr '\n' ' ')
+[ "$names" = "$wanted" ] || fail "depends on [$names], expected [$wanted]"
+[ "$(dpkg-deb -f "$deb" Package)" = kelvaro ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+
+dpkg-deb -c "$deb" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}' | sed 's|^\./|/|' >"$work/files"
+has() { grep -qxF -- "$1" "$work/files" || fail "missing $1"; }
+has "/usr/bin/kelvaro -> ../lib/kelvaro/kelvaro"
+has /usr/lib/kelvaro/kelvaro
+has /usr/lib/kelvaro/2.mp3
+has /usr/lib/kelvaro/4.mp3
+for n in $(seq 1 50); do has "/usr/lib/kelvaro/wav/$n.mp3"; done
+for size in 16 22 24 32 48 64 128 256; do
+    has "/usr/share/icons/hicolor/${size}x${size}/apps/org.kelvaro.Kelvaro.png"
+done
+has /usr/share/icons/hicolor/scalable/apps/org.kelvaro.Kelvaro.svg
+has /usr/share/applications/org.kelvaro.Kelvaro.desktop
+has /usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml
+has /usr/share/man/man1/kelvaro.1.gz
+has /usr/share/doc/kelvaro/copyright
+has /usr/share/doc/kelvaro/changelog.gz
+# Debian's own checks of a package: policy, file places, the changelog, the copyright.
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) || fail "lintian"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/org.kelvaro.Kelvaro.desktop" ||
+    fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml" ||
+    fail "appstreamcli validate"
+for file in "$source"/assets/sounds/2.mp3 "$source"/assets/sounds/4.mp3 "$source"/assets/sounds/wav/*.mp3; do
+    relative=${file#"$source"/assets/sounds/}
+    cmp -s "$file" "$root/usr/lib/kelvaro/$relative" || fail "sound $relative differs"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    cmp -s "$source/assets/pictures/icon/kelvaro-$size.png" \
+        "$root/usr/share/icons/hicolor/${size}x${size}/apps/org.kelvaro.Kelvaro.png" ||
+        fail "icon $size differs"
+done
+missing=$(ldd "$root/usr/lib/kelvaro/kelvaro" | grep -c 'not found' || true)
+[ "$missing" -eq 0 ] || fail "$missing libraries not found"
+
+[ $failures -eq 0 ] || exit 1
+echo "package checked"
