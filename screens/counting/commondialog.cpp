@@ -1,0 +1,30 @@
+#include "commondialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+QString CommonDialog::qtNameFilter() const {
+    const qsizetype bar = Filter.indexOf(u'|');
+    if (bar < 0)
+        return Filter;
+    QString patterns = Filter.mid(bar + 1);
+    patterns.replace(u';', u' ');
+    return Filter.left(bar) + QStringLiteral(" (") + patterns.simplified() + u')';
+}
+
+void CommonDialog::ShowOpen(QWidget *parent) {
+    QFileDialog dialog(parent, DialogTitle);
+    dialog.setObjectName(QStringLiteral("cd"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(qtNameFilter());
+    // The dialog opens where the last picture came from.
+    if (!FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        FileName = chosen.constFirst();
+}
