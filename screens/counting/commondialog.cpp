@@ -1,5 +1,7 @@
 #include "commondialog.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -22,6 +24,11 @@ void CommonDialog::ShowOpen(QWidget *parent) {
     // The dialog opens where the last picture came from.
     if (!FileName.isEmpty())
         dialog.setDirectory(QFileInfo(FileName).absolutePath());
+    // The style's icons on the Open and Cancel buttons leave too little room
+    // for their Arabic captions, which it then cuts off.
+    for (QDialogButtonBox *buttons : dialog.findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *button : buttons->buttons())
+            button->setIcon(QIcon());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

@@ -125,8 +125,19 @@ QLineEdit *makeNumberBox(const QString &name, const QRect &place, QWidget *paren
     return box;
 }
 
+// An option button without a caption that takes a click anywhere in its
+// place, not only on its small round indicator: a child aims at the whole
+// button under the picture.
+class OptionButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
 QRadioButton *makeOption(const QString &name, const QRect &place, QWidget *parent) {
-    auto *option = new QRadioButton(parent);
+    auto *option = new OptionButton(parent);
     option->setObjectName(name);
     option->setGeometry(place);
     option->setLayoutDirection(Qt::RightToLeft);
