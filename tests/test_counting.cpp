@@ -871,9 +871,21 @@ void TestCounting::captionsFit() {
     QVERIFY2(QFontMetrics(personal->font()).horizontalAdvance(personal->text()) <=
                  personal->contentsRect().width(),
              qPrintable(QString::number(personal->font().pixelSize())));
-    // The numeral never wraps, not even at its leading blank.
+    // The numeral never wraps, not even at its leading blank; it has the
+    // design's size while it fits and shrinks where it would be cut off.
     QVERIFY(!screen.label(1)->wordWrap());
     QCOMPARE(screen.label(1)->font().pixelSize(), pointsToPixels(120));
+    for (const char *start : {"50", "12.5", "-100", "-1e17"}) {
+        screen.setBoxes(QLatin1String(start), QStringLiteral("50"));
+        QVERIFY(!screen.pressStart().seen);
+        screen.form->Timer1_Timer();
+        const CaptionLabel *numeral = screen.label(1);
+        QVERIFY2(QFontMetrics(numeral->font()).horizontalAdvance(numeral->caption()) <=
+                     numeral->width(),
+                 start);
+        if (qstrcmp(start, "50") == 0)
+            QCOMPARE(numeral->font().pixelSize(), pointsToPixels(120));
+    }
     QCOMPARE(screen.label(2)->font().pixelSize(), pointsToPixels(48));
 }
 

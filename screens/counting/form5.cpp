@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -43,6 +44,7 @@ const QColor kSwitchTextColour{0xff, 0xff, 0x00};
 const QColor kWhite{0xff, 0xff, 0xff};
 
 constexpr int kCells = 50;
+constexpr double kNumeralPoints = 120;
 constexpr int kLargestShown = 50;
 
 WindowDesign design() {
@@ -83,8 +85,11 @@ QString refusalMessage(pictureloader::Refusal refusal) {
     return QStringLiteral("لا يمكن عرض هذه الصورة، فقد يكون الملف تالفا. اختر صورة أخرى.");
 }
 
-// The largest size, up to the design's font, at which the text fits the width.
+// The largest size, up to the font's own, at which the text fits the width.
 QFont fittingFont(QFont font, const QString &text, int width) {
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance > width && advance > 0)
+        font.setPixelSize(std::max(6, font.pixelSize() * width / advance));
     while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
         font.setPixelSize(font.pixelSize() - 1);
     return font;
@@ -188,8 +193,8 @@ Form5::Form5(QWidget *owner) : ScreenWindow(QStringLiteral("Form5"), design(), o
         look::setBackground(heading, look::kWindowColour);
     }
 
-    Label1 =
-        makeCaptionLabel(QStringLiteral("Label1"), twipsRect(6960, 3360, 4455, 2775), 120, this);
+    Label1 = makeCaptionLabel(QStringLiteral("Label1"), twipsRect(6960, 3360, 4455, 2775),
+                              kNumeralPoints, this);
     // A numeral such as " 12.5" stays on one line, blank and all.
     Label1->setWordWrap(false);
     Label2 =
@@ -333,6 +338,9 @@ void Form5::Command1_Click() {
 void Form5::Timer1_Timer() {
     CountState &count = state();
     const QString numeral = numeralText(count.countValue);
+    // A numeral too wide for its label at the design's size (" 12.5", a long
+    // negative number) is drawn smaller rather than cut off.
+    Label1->setFont(fittingFont(look::arabicFont(kNumeralPoints), numeral, Label1->width()));
     // The first number of a run may be the one still shown from the run
     // before: the caption does not change then, but the number is presented
     // again, cells and voice included.
