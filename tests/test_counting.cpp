@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -39,6 +40,15 @@ struct ModalAnswers {
                 if (auto answer = std::exchange(dialog, {}))
                     answer(fileDialog);
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (!shownFor.isValid()) {
+                    shownFor.start();
+                    if (whileShown)
+                        whileShown();
+                }
+                // Held for at most 20 s, so that a fault cannot hang the test.
+                if (holdUntil && !holdUntil() && shownFor.elapsed() < 20000)
+                    return;
+                shownFor.invalidate();
                 SeenMessageBox seen;
                 seen.seen = true;
                 seen.text = box->text();
@@ -53,6 +63,11 @@ struct ModalAnswers {
     }
 
     std::function<void(QFileDialog *)> dialog;
+    // Runs when a message box is first seen; the box is answered once
+    // holdUntil (when given) is true.
+    std::function<void()> whileShown;
+    std::function<bool()> holdUntil;
+    QElapsedTimer shownFor;
     QList<SeenMessageBox> boxes;
     QTimer timer;
 };
@@ -157,6 +172,7 @@ private slots:
     void boxLimit();
     void startBranches_data();
     void startBranches();
+    void countGoesOnBeneathAMessage();
     void stepsAndStop_data();
     void stepsAndStop();
     void stopHasNoResume();
@@ -335,6 +351,26 @@ void TestCounting::startBranches() {
         QCOMPARE(state.countValue, before.countValue);
         QCOMPARE(state.countEnd, before.countEnd);
     }
+}
+
+void TestCounting::countGoesOnBeneathAMessage() {
+    Screen screen;
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 1"));
+
+    // The cells are hidden before the message shows, and the step timer goes
+    // on ticking while the message waits for its answer.
+    int cellsUnderTheMessage = -1;
+    screen.answers.whileShown = [&] { cellsUnderTheMessage = screen.visibleCells(); };
+    screen.answers.holdUntil = [&] { return screen.label(1)->caption() != QLatin1String(" 1"); };
+    screen.setBoxes(QStringLiteral("7"), QStringLiteral("3"));
+    QCOMPARE(screen.pressStart().text, Form5::kWrongValue);
+    QCOMPARE(cellsUnderTheMessage, 0);
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 2"));
+    QCOMPARE(screen.visibleCells(), 2);
+    QVERIFY(screen.timer(1)->isEnabled());
 }
 
 void TestCounting::stepsAndStop_data() {
