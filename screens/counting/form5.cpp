@@ -195,8 +195,11 @@ Form5::Form5(QWidget *owner) : ScreenWindow(QStringLiteral("Form5"), design(), o
 
     Label1 = makeCaptionLabel(QStringLiteral("Label1"), twipsRect(6960, 3360, 4455, 2775),
                               kNumeralPoints, this);
-    // A numeral such as " 12.5" stays on one line, blank and all.
+    // A numeral such as " 12.5" stays on one line, blank and all. The font's
+    // line is taller than the label: aligned at the top, the digits sit in
+    // the middle of their panel.
     Label1->setWordWrap(false);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label2 =
         makeCaptionLabel(QStringLiteral("Label2"), twipsRect(6600, 6600, 5295, 2295), 48, this);
     Label2->setWordWrap(true);
