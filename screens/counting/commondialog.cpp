@@ -24,8 +24,11 @@ void CommonDialog::ShowOpen(QWidget *parent) {
     // The dialog opens where the last picture came from.
     if (!FileName.isEmpty())
         dialog.setDirectory(QFileInfo(FileName).absolutePath());
-    // The style's icons on the Open and Cancel buttons leave too little room
-    // for their Arabic captions, which it then cuts off.
+    // Qt's own captions for the two buttons carry mnemonic underlines, which
+    // cut through Arabic letters, and the style's icons beside them leave too
+    // little room for the words.
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("فتح"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("إلغاء"));
     for (QDialogButtonBox *buttons : dialog.findChildren<QDialogButtonBox *>())
         for (QAbstractButton *button : buttons->buttons())
             button->setIcon(QIcon());
