@@ -734,8 +734,15 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
     } counter;
     for (int i = 0; i < 50; ++i)
         screen.cell(i)->installEventFilter(&counter);
-    QTest::qWait(50);
-    counter.paints = 0;
+    // The cells' first paints may come late on a busy machine: wait for a
+    // quiet spell before counting.
+    for (int quiet = 0; quiet < 40; ++quiet) {
+        counter.paints = 0;
+        QTest::qWait(100);
+        if (counter.paints == 0)
+            break;
+    }
+    QCOMPARE(counter.paints, 0);
 
     for (int tick = 0; tick < 3; ++tick) {
         screen.form->Timer5_Timer();
