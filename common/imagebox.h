@@ -4,7 +4,34 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QSvgRenderer;
+#include <memory>
+
+// A picture as image boxes hold it: read once and shared by every box that
+// shows it, so that handing it to fifty boxes copies no pixels. Two handles
+// compare equal when they share the same picture.
+class Picture {
+public:
+    Picture() = default;
+
+    // The picture of a file or resource path, read when it is first needed.
+    static Picture fromPath(const QString &path);
+    // A picture already decoded; the image's pixels are shared, not copied.
+    static Picture fromImage(const QImage &image);
+
+    // True for no picture at all and for a path that could not be read.
+    bool isNull() const;
+
+    // The picture stretched to `pixels` device pixels. Small drawings are kept
+    // in Qt's pixmap cache under the picture's name, so that many boxes of one
+    // size draw their shared picture once.
+    QPixmap render(QSize pixels) const;
+
+    friend bool operator==(const Picture &a, const Picture &b) { return a.d_ == b.d_; }
+
+private:
+    struct Data;
+    std::shared_ptr<Data> d_;
+};
 
 // An image control: shows its picture stretched to the whole box. Vector
 // pictures are drawn from the vector at the screen's own density, so they stay
@@ -18,20 +45,19 @@ public:
     // the box empty. The file is read when the picture is first needed, so a
     // window's pictures cost nothing until it is drawn.
     void setPicture(const QString &path);
+    // Shows a picture that other boxes may share. Giving the box the picture it
+    // already shows changes nothing and repaints nothing.
+    void setPicture(const Picture &picture);
+    void setImage(const QImage &image);
+
+    const Picture &picture() const { return picture_; }
     bool hasPicture() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void load() const;
-    QPixmap render(QSize pixels) const;
-
-    mutable QString pending_;
-    mutable QSvgRenderer *vector_ = nullptr;
-    mutable QImage raster_;
-    // Names the picture in the cache of drawn pictures; empty when there is none.
-    mutable QString cacheKey_;
+    Picture picture_;
     // The picture as last drawn, at the box's size in device pixels.
     QPixmap shown_;
 };

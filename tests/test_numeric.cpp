@@ -14,6 +14,8 @@ private slots:
     void overflow();
     void numberText_data();
     void numberText();
+    void plainDecimal_data();
+    void plainDecimal();
 };
 
 void TestNumeric::numericValue_data() {
@@ -51,7 +53,19 @@ void TestNumeric::numericValue_data() {
     QTest::addRow("exponent with blanks") << "1 e 2" << 100.0;
     QTest::addRow("fraction and exponent") << "1.5e1x" << 15.0;
     QTest::addRow("exponent alone") << "e5" << 0.0;
-    QTest::addRow("arabic-indic digit") << QString::fromUtf16(u"٣") << 0.0;
+    QTest::addRow("arabic-indic digit") << QString::fromUtf16(u"٣") << 3.0;
+    QTest::addRow("arabic-indic number") << QString::fromUtf16(u"٤٥") << 45.0;
+    QTest::addRow("arabic-indic zero and nine") << QString::fromUtf16(u"٩٠") << 90.0;
+    QTest::addRow("persian digits") << QString::fromUtf16(u"۱۲") << 12.0;
+    QTest::addRow("persian four, five, six") << QString::fromUtf16(u"۴۵۶") << 456.0;
+    QTest::addRow("arabic-indic with sign and point") << QString::fromUtf16(u"-٢.٥") << -2.5;
+    QTest::addRow("mixed with ascii digits") << QString::fromUtf16(u"1٢3") << 123.0;
+    QTest::addRow("arabic-indic with blank inside") << QString::fromUtf16(u"٣ ٤") << 34.0;
+    QTest::addRow("arabic-indic exponent digits") << QString::fromUtf16(u"1e٢") << 100.0;
+    QTest::addRow("arabic-indic then letter") << QString::fromUtf16(u"٧ع") << 7.0;
+    QTest::addRow("arabic decimal separator ends the number") << QString::fromUtf16(u"٢٫٥") << 2.0;
+    QTest::addRow("extended digits of other scripts are no digits")
+        << QString::fromUtf16(u"०") << 0.0;
     QTest::addRow("digit then arabic letter") << QString::fromUtf16(u"3ع") << 3.0;
     QTest::addRow("negative zero") << "-0" << 0.0;
     QTest::addRow("tiny underflows to zero") << "1e-400" << 0.0;
@@ -103,6 +117,35 @@ void TestNumeric::numberText() {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(::numberText(value), expected);
+}
+
+void TestNumeric::plainDecimal_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("zero") << 0.0 << "0";
+    QTest::addRow("negative zero") << -0.0 << "0";
+    QTest::addRow("whole") << 7.0 << "7";
+    QTest::addRow("fifty") << 50.0 << "50";
+    QTest::addRow("negative") << -3.0 << "-3";
+    QTest::addRow("half") << 2.5 << "2.5";
+    QTest::addRow("tenth") << 0.1 << "0.1";
+    QTest::addRow("tenth plus one") << (0.1 + 1.0) << "1.1";
+    QTest::addRow("tenth plus two") << (0.1 + 1.0 + 1.0) << "2.1";
+    QTest::addRow("rounding noise") << (0.1 + 0.2) << "0.3";
+    QTest::addRow("small has no exponent") << 1e-7 << "0.0000001";
+    QTest::addRow("negative small") << -1.5e-9 << "-0.0000000015";
+    QTest::addRow("large has no exponent") << 1e20 << "100000000000000000000";
+    QTest::addRow("fifteen significant digits") << 1.0 / 3.0 << "0.333333333333333";
+    QTest::addRow("rounds to fifteen digits") << 123456789.0123456789 << "123456789.012346";
+    QTest::addRow("carry on rounding") << 9.9999999999999999 << "10";
+    QTest::addRow("largest double") << std::numeric_limits<double>::max()
+                                    << QStringLiteral("179769313486232") + QString(294, u'0');
+}
+
+void TestNumeric::plainDecimal() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(::plainDecimal(value), expected);
 }
 
 QTEST_GUILESS_MAIN(TestNumeric)

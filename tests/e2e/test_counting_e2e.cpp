@@ -1,0 +1,326 @@
+// The counting screen on a real X display with a window manager: typed into
+// and pressed with real key and pointer events, heard through the session's
+// PulseAudio null sink "kelvaro", and photographed at each stage. Run through
+// desktop-session.sh; with QT_SCALE_FACTOR=2 it does the same at double
+// density.
+#include "desktop.h"
+#include "soundmatch.h"
+#include "soundrecorder.h"
+
+#include "captionlabel.h"
+#include "form5.h"
+#include "imagebox.h"
+#include "look.h"
+#include "sound/audiooutput.h"
+#include "sound/mediaplayer.h"
+#include "sound/soundbank.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+using desktop::WindowId;
+
+namespace {
+
+const QString kTitle = QString(81, u' ') + QStringLiteral("تعلم الأعداد");
+
+QString voice(int n) {
+    return QStringLiteral("\\wav\\%1.mp3").arg(n);
+}
+
+} // namespace
+
+class TestCountingE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void countsThreeToFiveWithTheRealMouse();
+    void builtInPicturesDuringACount();
+    void switchedOffVoicesAreCutOff();
+    void personalPictureThroughTheRealDialog();
+    void cleanupTestCase();
+
+private:
+    template <typename T> T *control(const QString &name) const {
+        T *found = form_->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    // The centre of a control on the screen, in the screen's pixels.
+    QPoint onScreen(const QWidget *widget) const {
+        const QPoint inWindow = widget->mapTo(form_.get(), widget->rect().center());
+        return desktop::geometry(window_).topLeft() + (inWindow * scale_);
+    }
+    void click(const QString &name) {
+        // The pointer comes from elsewhere, as a hand's would.
+        const QPoint target = onScreen(control<QWidget>(name));
+        desktop::run(QStringLiteral("xdotool"), {"mousemove", QString::number(target.x() - 20),
+                                                 QString::number(target.y() - 20)});
+        QTest::qWait(50);
+        desktop::click(target);
+    }
+    QString shotName(const QString &name) const {
+        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
+    }
+    int visibleCells() const;
+    QString numeral() const { return control<CaptionLabel>(QStringLiteral("Label1"))->caption(); }
+    QString words() const { return control<CaptionLabel>(QStringLiteral("Label2"))->caption(); }
+    bool cellsHold(const Picture &picture) const;
+    // The voices found in the recording since sample `from`, in order.
+    std::vector<std::pair<int, CueMatch>> heardSince(size_t from) const;
+
+    static constexpr int rate = AudioOutput::rate;
+    std::unique_ptr<Form5> form_;
+    WindowId window_ = 0;
+    qreal scale_ = 1;
+    std::unique_ptr<SoundRecorder> recorder_;
+    std::map<int, std::vector<int16_t>> voices_; // as the player sends them
+};
+
+void TestCountingE2E::initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
+    look::applyApplicationLook(*qApp);
+    look::applyWindowIcon();
+    MediaPlayer::prepare();
+    QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 5000);
+    for (int n = 1; n <= 5; ++n) {
+        const QString path = MediaPlayer::pathFor(voice(n));
+        QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 10000);
+        const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path);
+        QVERIFY(sound);
+        voices_[n] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        qInfo("voice %d lasts %.0f ms", n, double(voices_[n].size()) * 1000 / rate);
+    }
+    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+
+    form_ = std::make_unique<Form5>(nullptr);
+    form_->show();
+    scale_ = form_->devicePixelRatioF();
+    window_ = desktop::waitForWindow(QLatin1Char('^') + kTitle + QLatin1Char('$'), 5000);
+    QVERIFY(window_);
+    QCOMPARE(desktop::geometry(window_).size(), QSize(800, 618) * scale_);
+    // The window is this process's own: it draws while the test waits in its
+    // event loop (desktop::waitUntilDrawn would block the drawing).
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTest::qWait(500);
+    desktop::screenshot(shotName(QStringLiteral("counting-load")));
+}
+
+void TestCountingE2E::cleanupTestCase() {
+    form_.reset();
+    recorder_.reset();
+}
+
+int TestCountingE2E::visibleCells() const {
+    int shown = 0;
+    for (int i = 0; i < 50; ++i)
+        if (control<ImageBox>(QStringLiteral("Image1(%1)").arg(i))->isVisible())
+            ++shown;
+    return shown;
+}
+
+bool TestCountingE2E::cellsHold(const Picture &picture) const {
+    for (int i = 0; i < 50; ++i)
+        if (!(control<ImageBox>(QStringLiteral("Image1(%1)").arg(i))->picture() == picture))
+            return false;
+    return true;
+}
+
+std::vector<std::pair<int, CueMatch>> TestCountingE2E::heardSince(size_t from) const {
+    std::this_thread::sleep_for(400ms);
+    const Recording recording = recorder_->recording();
+    const size_t searchFrom = from - std::min(from, size_t(4096));
+    const std::span<const int16_t> samples =
+        std::span<const int16_t>(recording.samples).subspan(searchFrom);
+    std::vector<std::pair<int, CueMatch>> found;
+    for (const auto &[n, cue] : voices_)
+        for (CueMatch match : findCue(samples, cue)) {
+            match.start += searchFrom;
+            found.emplace_back(n, match);
+        }
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
+    return found;
+}
+
+void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
+    click(QStringLiteral("Text1"));
+    desktop::key(QStringLiteral("3"));
+    click(QStringLiteral("Text2"));
+    desktop::key(QStringLiteral("5"));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(QStringLiteral("Text1"))->text(),
+                              QStringLiteral("3"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(QStringLiteral("Text2"))->text(),
+                              QStringLiteral("5"), 2000);
+
+    auto *player = control<MediaPlayer>(QStringLiteral("MediaPlayer1"));
+    QSignalSpy played(player, &MediaPlayer::played);
+    const size_t from = recorder_->sampleCount();
+    click(QStringLiteral("Command1"));
+    const QStringList expectedWords = {QStringLiteral("ثلاثة"), QStringLiteral("أربعة"),
+                                       QStringLiteral("خمسة")};
+    for (int n = 3; n <= 5; ++n) {
+        QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" %1").arg(n), 3000);
+        QCOMPARE(words(), expectedWords.at(n - 3));
+        QCOMPARE(visibleCells(), n);
+        // The photograph waits until the voice has played: taking it loads the
+        // machine enough to make the recorder miss samples.
+        if (n == 4) {
+            QTest::qWait(900);
+            desktop::screenshot(shotName(QStringLiteral("counting-apple")));
+        }
+    }
+    QCOMPARE(played.count(), 3);
+    // The last voice plays out before the recording is read.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(qint64(voices_.at(5).size()) * 1000 / rate));
+
+    QStringList heard;
+    for (const auto &[n, match] : heardSince(from))
+        heard << QString::number(n) + (match.whole ? QString() : QStringLiteral("-"));
+    QCOMPARE(heard.join(u' '), QStringLiteral("3 4 5"));
+}
+
+void TestCountingE2E::builtInPicturesDuringACount() {
+    // The boxes keep 3 and 5: a new count, with the pictures changed under it.
+    click(QStringLiteral("Command1"));
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), 3000);
+    QCOMPARE(visibleCells(), 3);
+    const struct {
+        const char *option;
+        const char *image;
+        const char *shot;
+    } choices[] = {{"Option4", "Image2", "counting-star"}, {"Option6", "Image4", "counting-fish"}};
+    for (const auto &choice : choices) {
+        click(QLatin1String(choice.option));
+        QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QLatin1String(choice.option))->isChecked(),
+                                 2000);
+        const Picture &picture = control<ImageBox>(QLatin1String(choice.image))->picture();
+        QTRY_VERIFY_WITH_TIMEOUT(cellsHold(picture), 1500);
+        QTest::qWait(100);
+        desktop::screenshot(shotName(QLatin1String(choice.shot)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 5000);
+    QVERIFY(control<QRadioButton>(QStringLiteral("Option6"))->isChecked());
+    QTest::qWait(2500);
+}
+
+void TestCountingE2E::switchedOffVoicesAreCutOff() {
+    auto *soundSwitch = control<QCheckBox>(QStringLiteral("Check1"));
+    click(QStringLiteral("Check1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!soundSwitch->isChecked(), 2000);
+    QCOMPARE(soundSwitch->text(), QStringLiteral("إيقاف الصوت"));
+
+    auto *player = control<MediaPlayer>(QStringLiteral("MediaPlayer1"));
+    QSignalSpy played(player, &MediaPlayer::played);
+    const size_t from = recorder_->sampleCount();
+    click(QStringLiteral("Command1"));
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 5000);
+    QTest::qWait(500);
+    // Each voice is started and cut off by the gate within its 100 ms period.
+    QCOMPARE(played.count(), 3);
+    const auto heard = heardSince(from);
+    for (const auto &[n, match] : heard) {
+        const double playedMs = double(match.length) * 1000 / rate;
+        qInfo("voice %d played %.1f ms", n, playedMs);
+        QVERIFY2(!match.whole, qPrintable(QString::number(n)));
+        QVERIFY2(playedMs <= 130, qPrintable(QStringLiteral("%1: %2 ms").arg(n).arg(playedMs)));
+    }
+    // Nothing else sounded: the loud samples are those of the cut voices.
+    const Recording recording = recorder_->recording();
+    size_t loud = 0;
+    for (size_t i = from; i < recording.samples.size(); ++i)
+        if (std::abs(recording.samples[i]) > 4)
+            ++loud;
+    const double loudMs = double(loud) * 1000 / rate;
+    qInfo("%.1f ms of sound in the three steps", loudMs);
+    QVERIFY2(loudMs <= 3 * 130, qPrintable(QString::number(loudMs)));
+
+    click(QStringLiteral("Check1"));
+    QTRY_VERIFY_WITH_TIMEOUT(soundSwitch->isChecked(), 2000);
+    QCOMPARE(soundSwitch->text(), QStringLiteral("تشغيل الصوت"));
+}
+
+void TestCountingE2E::personalPictureThroughTheRealDialog() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A picture a child might have drawn: orange with a green sun.
+    QImage drawing(120, 100, QImage::Format_RGB32);
+    drawing.fill(QColor(0xff, 0x80, 0x00));
+    {
+        QPainter painter(&drawing);
+        painter.setBrush(QColor(0x00, 0xa0, 0x00));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(30, 20, 60, 60));
+    }
+    const QString path = folder.filePath(QStringLiteral("my-drawing.bmp"));
+    QVERIFY(drawing.save(path, "BMP"));
+
+    // The dialog runs its own event loop inside the click: what the child does
+    // in it happens from a timer of that loop.
+    WindowId dialog = 0;
+    bool answered = false;
+    QTimer poller;
+    poller.setInterval(50);
+    connect(&poller, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible())
+            return;
+        poller.stop();
+        QTimer::singleShot(600, this, [&, open] {
+            dialog = desktop::windowsNamed(QStringLiteral("^اختر ملف صورة$")).value(0);
+            desktop::screenshot(shotName(QStringLiteral("counting-dialog")));
+            desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "20", path});
+            desktop::key(QStringLiteral("Return"));
+            answered = true;
+            Q_UNUSED(open);
+        });
+    });
+    poller.start();
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QVERIFY2(dialog, "the dialog's window was not on the screen");
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop::exists(dialog), 5000);
+    auto *personal = control<ImageBox>(QStringLiteral("Image5"));
+    QTRY_VERIFY_WITH_TIMEOUT(personal->hasPicture(), 3000);
+    QCOMPARE(form_->dialog().FileName, path);
+
+    click(QStringLiteral("Option7"));
+    QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QStringLiteral("Option7"))->isChecked(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(personal->picture()), 1500);
+    QTest::qWait(200);
+    const QString shot = shotName(QStringLiteral("counting-personal"));
+    desktop::screenshot(shot);
+    // The visible cells show the drawing: orange at a cell's corner, green at
+    // its centre.
+    const QImage screen(QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(shot));
+    QVERIFY(!screen.isNull());
+    auto *cell = control<ImageBox>(QStringLiteral("Image1(0)"));
+    QVERIFY(cell->isVisible());
+    const QPoint centre = onScreen(cell);
+    const QPoint corner = centre - QPoint(cell->width() * 2 / 5, cell->height() * 2 / 5) * scale_;
+    const QColor middle = screen.pixelColor(centre);
+    const QColor edge = screen.pixelColor(corner);
+    QVERIFY2(middle.green() > 120 && middle.red() < 60, qPrintable(middle.name()));
+    QVERIFY2(edge.red() > 220 && edge.green() > 90 && edge.green() < 170 && edge.blue() < 60,
+             qPrintable(edge.name()));
+}
+
+QTEST_MAIN(TestCountingE2E)
+#include "test_counting_e2e.moc"

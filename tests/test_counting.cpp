@@ -1,0 +1,936 @@
+#include "captionlabel.h"
+#include "countstate.h"
+#include "form5.h"
+#include "imagebox.h"
+#include "look.h"
+#include "numberwords.h"
+#include "numeric.h"
+#include "sound/mediaplayer.h"
+#include "switchtimer.h"
+#include "testsupport.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Answers the file dialog with `dialog` and every message box with OK,
+// recording what the boxes showed, for as long as it lives (a poller that
+// outlived its test would answer the next test's boxes).
+struct ModalAnswers {
+    ModalAnswers() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *fileDialog = qobject_cast<QFileDialog *>(modal)) {
+                if (auto answer = std::exchange(dialog, {}))
+                    answer(fileDialog);
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (!shownFor.isValid()) {
+                    shownFor.start();
+                    if (whileShown)
+                        whileShown();
+                }
+                // Held for at most 20 s, so that a fault cannot hang the test.
+                if (holdUntil && !holdUntil() && shownFor.elapsed() < 20000)
+                    return;
+                shownFor.invalidate();
+                SeenMessageBox seen;
+                seen.seen = true;
+                seen.text = box->text();
+                seen.title = box->windowTitle();
+                seen.icon = box->icon();
+                seen.buttons = box->standardButtons();
+                boxes.append(seen);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+    }
+
+    std::function<void(QFileDialog *)> dialog;
+    // Runs when a message box is first seen; the box is answered once
+    // holdUntil (when given) is true.
+    std::function<void()> whileShown;
+    std::function<bool()> holdUntil;
+    QElapsedTimer shownFor;
+    QList<SeenMessageBox> boxes;
+    QTimer timer;
+};
+
+// A fresh counting screen and the controls the tests read.
+struct Screen {
+    Screen() : form(std::make_unique<Form5>(nullptr)) {}
+
+    template <typename T> T *get(const QString &name) const {
+        T *control = form->findChild<T *>(name);
+        if (!control)
+            qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QLineEdit *text(int n) const { return get<QLineEdit>(QStringLiteral("Text%1").arg(n)); }
+    CaptionLabel *label(int n) const { return get<CaptionLabel>(QStringLiteral("Label%1").arg(n)); }
+    SwitchTimer *timer(int n) const { return get<SwitchTimer>(QStringLiteral("Timer%1").arg(n)); }
+    ImageBox *image(int n) const { return get<ImageBox>(QStringLiteral("Image%1").arg(n)); }
+    ImageBox *cell(int i) const { return get<ImageBox>(QStringLiteral("Image1(%1)").arg(i)); }
+    QRadioButton *option(int n) const {
+        return get<QRadioButton>(QStringLiteral("Option%1").arg(n));
+    }
+    QCheckBox *soundSwitch() const { return get<QCheckBox>(QStringLiteral("Check1")); }
+    MediaPlayer *player() const { return get<MediaPlayer>(QStringLiteral("MediaPlayer1")); }
+
+    // The cells shown, as the count of them from Image1(0) on; -1 when the
+    // visible cells are not such a run.
+    int visibleCells() const {
+        int shown = 0;
+        while (shown < 50 && !cell(shown)->isHidden())
+            ++shown;
+        for (int i = shown; i < 50; ++i)
+            if (!cell(i)->isHidden())
+                return -1;
+        return shown;
+    }
+
+    void setBoxes(const QString &start, const QString &end) const {
+        text(1)->setText(start);
+        text(2)->setText(end);
+    }
+
+    // Presses start and returns the message box it showed, if any.
+    SeenMessageBox pressStart() {
+        return lastBoxOf([this] { form->Command1_Click(); });
+    }
+
+    // Runs the action, answering the message box it may show, and returns it.
+    template <typename Action> SeenMessageBox lastBoxOf(Action action) {
+        const qsizetype before = answers.boxes.size();
+        action();
+        return answers.boxes.size() > before ? answers.boxes.constLast() : SeenMessageBox();
+    }
+
+    // Steps the count until it stops (at most `limit` steps) and returns the
+    // numerals shown.
+    QStringList run(int limit = 20) const {
+        QStringList shown;
+        for (int i = 0; i < limit && timer(1)->isEnabled(); ++i) {
+            form->Timer1_Timer();
+            shown << label(1)->caption();
+        }
+        return shown;
+    }
+
+    std::unique_ptr<Form5> form;
+    ModalAnswers answers;
+};
+
+QStringList strings(std::initializer_list<const char *> texts) {
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// Types the text into the box key by key, as a keyboard would, Arabic digits
+// included.
+void typeInto(QWidget *box, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestCounting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void boxLimit_data();
+    void boxLimit();
+    void startBranches_data();
+    void startBranches();
+    void countGoesOnBeneathAMessage();
+    void stepsAndStop_data();
+    void stepsAndStop();
+    void stopHasNoResume();
+    void countFieldsOutliveTheWindow();
+
+    void wordTable();
+    void words_data();
+    void words();
+    void wordsFromMinus100To200();
+    void cellsAndVoicePerNumber_data();
+    void cellsAndVoicePerNumber();
+    void sameFirstNumberIsPresentedAgain();
+    void zeroEmptiesTheWordsAndEmptyNumeralDoesNothing();
+    void gridPlaces_data();
+    void gridPlaces();
+
+    void soundSwitchCaptionAndGate();
+    void pictureTimerSharesOnePicture();
+    void unchangedPictureTickRepaintsNothing();
+    void pictureEndings_data();
+    void pictureEndings();
+    void pictureDialog();
+    void personalPictureChoice();
+    void captionsFit();
+};
+
+void TestCounting::initTestCase() {
+    look::applyApplicationLook(*qApp);
+}
+
+void TestCounting::boxLimit_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("left");    // the box's text afterwards
+
+    const QString start = Form5::kWrongValue;
+    const QString end = Form5::kWrongValueOfEnd;
+    QTest::addRow("50 is allowed") << 1 << "50" << QString() << "50";
+    QTest::addRow("51 refused at its second digit") << 1 << "51" << start << "";
+    QTest::addRow("end box's message has no trailing blank") << 2 << "51" << end << "";
+    QTest::addRow("50.5") << 1 << "50.5" << start << "";
+    QTest::addRow("blank between digits") << 2 << "5 1" << end << "";
+    QTest::addRow("exponent") << 1 << "1e2" << start << "";
+    QTest::addRow("no lower limit") << 1 << "-1000" << QString() << "-1000";
+    QTest::addRow("letters read as 0") << 2 << "abc" << QString() << "abc";
+    QTest::addRow("digit then letter") << 1 << "7x" << QString() << "7x";
+    QTest::addRow("arabic-indic 51") << 1 << QString::fromUtf16(u"٥١") << start << "";
+    QTest::addRow("arabic-indic 45")
+        << 2 << QString::fromUtf16(u"٤٥") << QString() << QString::fromUtf16(u"٤٥");
+    QTest::addRow("persian 99") << 2 << QString::fromUtf16(u"۹۹") << end << "";
+    QTest::addRow("exponent typed last") << 1 << "9e9" << start << "";
+}
+
+void TestCounting::boxLimit() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, left);
+    Screen screen;
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    screen.text(box)->setFocus();
+    const SeenMessageBox seen = screen.lastBoxOf([&] { typeInto(screen.text(box), typed); });
+    QCOMPARE(screen.answers.boxes.size(), message.isEmpty() ? 0 : 1);
+    if (seen.seen) {
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, Form5::kErrorTitle);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QCOMPARE(screen.text(box)->text(), left);
+
+    // Pasting (the program setting the text) is checked alike.
+    const SeenMessageBox pasted = screen.lastBoxOf([&] { screen.text(box)->setText(typed); });
+    QCOMPARE(pasted.seen, !message.isEmpty());
+    QCOMPARE(screen.text(box)->text(), left);
+}
+
+void TestCounting::startBranches_data() {
+    QTest::addColumn<bool>("running"); // a count from 1 to 9 runs at the press
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("counts");
+    QTest::addColumn<QString>("boxesAfter"); // "kept" or "emptied"
+    QTest::addColumn<QString>("numeralAfter");
+
+    QTest::addRow("both empty") << false << ""
+                                << "" << Form5::kEnterStart << false << "kept"
+                                << "";
+    QTest::addRow("end empty") << false << "3"
+                               << "" << Form5::kEnterEnd << false << "kept"
+                               << "";
+    QTest::addRow("start empty, end given") << false << ""
+                                            << "4" << Form5::kEnterStart << false << "kept"
+                                            << "";
+    QTest::addRow("a blank is not empty") << false << " "
+                                          << "4" << QString() << true << "kept"
+                                          << "";
+    QTest::addRow("compared as numbers") << false << "9"
+                                         << "10" << QString() << true << "kept"
+                                         << "";
+    QTest::addRow("equal") << false << "5"
+                           << "5" << QString() << true << "kept"
+                           << "";
+    QTest::addRow("start above end") << false << "7"
+                                     << "3" << Form5::kWrongValue << false << "emptied"
+                                     << "";
+    QTest::addRow("start above end during a count")
+        << true << "7"
+        << "3" << Form5::kWrongValue << true << "emptied"
+        << " 1";
+    QTest::addRow("empty start stops a count") << true << ""
+                                               << "3" << Form5::kEnterStart << false << "kept"
+                                               << "";
+    QTest::addRow("empty end stops a count") << true << "2"
+                                             << "" << Form5::kEnterEnd << false << "kept"
+                                             << "";
+    QTest::addRow("start minus infinity") << false << "-1e400"
+                                          << "5" << Form5::kWrongValue << false << "emptied"
+                                          << "";
+    QTest::addRow("end minus infinity") << false << "-3"
+                                        << "-1e400" << Form5::kWrongValue << false << "emptied"
+                                        << "";
+    QTest::addRow("arabic digits") << false << QString::fromUtf16(u"٣") << QString::fromUtf16(u"٥")
+                                   << QString() << true << "kept"
+                                   << "";
+}
+
+void TestCounting::startBranches() {
+    QFETCH(bool, running);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    QFETCH(bool, counts);
+    QFETCH(QString, boxesAfter);
+    QFETCH(QString, numeralAfter);
+    Screen screen;
+    CountState &state = Form5::state();
+    if (running) {
+        screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+        QVERIFY(!screen.pressStart().seen);
+        screen.form->Timer1_Timer();
+        QCOMPARE(screen.visibleCells(), 1);
+    }
+    const CountState before = state;
+
+    screen.setBoxes(start, end);
+    const SeenMessageBox seen = screen.pressStart();
+    QCOMPARE(seen.seen, !message.isEmpty());
+    if (seen.seen) {
+        QCOMPARE(seen.text, message);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, Form5::kErrorTitle);
+    }
+    // The gate runs and the cells are hidden whatever came of the press.
+    QVERIFY(screen.timer(4)->isEnabled());
+    QCOMPARE(screen.visibleCells(), 0);
+    QCOMPARE(screen.timer(1)->isEnabled(), counts);
+    QCOMPARE(screen.label(1)->caption(), numeralAfter);
+    if (numeralAfter.isEmpty())
+        QCOMPARE(screen.label(2)->caption(), QString());
+    if (boxesAfter == QLatin1String("emptied")) {
+        QCOMPARE(screen.text(1)->text(), QString());
+        QCOMPARE(screen.text(2)->text(), QString());
+    } else {
+        QCOMPARE(screen.text(1)->text(), start);
+        QCOMPARE(screen.text(2)->text(), end);
+    }
+    if (message.isEmpty()) {
+        QCOMPARE(state.countStep, 1.0);
+        QCOMPARE(state.countEnd, numericValue(end));
+    } else {
+        // A refused start leaves the count state alone.
+        QCOMPARE(state.countValue, before.countValue);
+        QCOMPARE(state.countEnd, before.countEnd);
+    }
+}
+
+void TestCounting::countGoesOnBeneathAMessage() {
+    Screen screen;
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 1"));
+
+    // The cells are hidden before the message shows, and the step timer goes
+    // on ticking while the message waits for its answer.
+    int cellsUnderTheMessage = -1;
+    screen.answers.whileShown = [&] { cellsUnderTheMessage = screen.visibleCells(); };
+    screen.answers.holdUntil = [&] { return screen.label(1)->caption() != QLatin1String(" 1"); };
+    screen.setBoxes(QStringLiteral("7"), QStringLiteral("3"));
+    QCOMPARE(screen.pressStart().text, Form5::kWrongValue);
+    QCOMPARE(cellsUnderTheMessage, 0);
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 2"));
+    QCOMPARE(screen.visibleCells(), 2);
+    QVERIFY(screen.timer(1)->isEnabled());
+}
+
+void TestCounting::stepsAndStop_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::addRow("3 to 7") << "3"
+                            << "7" << strings({" 3", " 4", " 5", " 6", " 7"});
+    QTest::addRow("5 to 5") << "5"
+                            << "5" << strings({" 5"});
+    QTest::addRow("from letters, which read as 0")
+        << "abc"
+        << "4" << strings({" 0", " 1", " 2", " 3", " 4"});
+    QTest::addRow("a fraction stops before passing the end")
+        << "2.5"
+        << "5" << strings({" 2.5", " 3.5", " 4.5"});
+    QTest::addRow("tenths despite binary rounding")
+        << "0.1"
+        << "3.1" << strings({" 0.1", " 1.1", " 2.1", " 3.1"});
+    QTest::addRow("negatives") << "-3"
+                               << "-1" << strings({"-3", "-2", "-1"});
+    QTest::addRow("across zero") << "-1.5"
+                                 << "1" << strings({"-1.5", "-0.5", " 0.5"});
+    QTest::addRow("tiny start has no exponent") << "1e-7"
+                                                << "2" << strings({" 0.0000001", " 1.0000001"});
+    QTest::addRow("adding one changes nothing") << "-1e17"
+                                                << "0" << strings({"-100000000000000000"});
+    QTest::addRow("arabic-indic digits")
+        << QString::fromUtf16(u"٣") << QString::fromUtf16(u"٥") << strings({" 3", " 4", " 5"});
+    QTest::addRow("up to 50") << "47"
+                              << "50" << strings({" 47", " 48", " 49", " 50"});
+}
+
+void TestCounting::stepsAndStop() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QStringList, shown);
+    Screen screen;
+    screen.setBoxes(start, end);
+    QVERIFY(!screen.pressStart().seen);
+    // Until the first step the numeral keeps what it showed.
+    QCOMPARE(screen.label(1)->caption(), QString());
+    QCOMPARE(screen.run(), shown);
+    QVERIFY(!screen.timer(1)->isEnabled());
+    // The gate stays on after a count ends by itself.
+    QVERIFY(screen.timer(4)->isEnabled());
+}
+
+void TestCounting::stopHasNoResume() {
+    Screen screen;
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    screen.form->Timer1_Timer();
+    QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
+    screen.form->Command3_Click();
+    QVERIFY(!screen.timer(1)->isEnabled());
+    QVERIFY(!screen.timer(4)->isEnabled());
+    // Numeral, words and cells stay; the voice is not stopped.
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 2"));
+    QCOMPARE(screen.label(2)->caption(), QStringLiteral("إثنان"));
+    QCOMPARE(screen.visibleCells(), 2);
+    QCOMPARE(stopped.count(), 0);
+
+    QVERIFY(!screen.pressStart().seen);
+    QCOMPARE(screen.visibleCells(), 0);
+    QCOMPARE(screen.run(2), strings({" 1", " 2"}));
+}
+
+void TestCounting::countFieldsOutliveTheWindow() {
+    {
+        Screen screen;
+        screen.setBoxes(QStringLiteral("3"), QStringLiteral("7"));
+        QVERIFY(!screen.pressStart().seen);
+        screen.form->Timer1_Timer();
+        screen.option(6)->setChecked(true);
+        screen.soundSwitch()->click();
+    }
+    QCOMPARE(Form5::state().countValue, 4.0);
+    QCOMPARE(Form5::state().countEnd, 7.0);
+    QCOMPARE(Form5::state().countStep, 1.0);
+
+    // The window starts from its design.
+    Screen again;
+    QCOMPARE(Form5::state().countValue, 4.0);
+    QCOMPARE(again.text(1)->text(), QString());
+    QCOMPARE(again.label(1)->caption(), QString());
+    QVERIFY(!again.timer(1)->isEnabled());
+    QVERIFY(!again.timer(4)->isEnabled());
+    QVERIFY(again.timer(5)->isEnabled());
+    QVERIFY(again.option(5)->isChecked());
+    QVERIFY(again.soundSwitch()->isChecked());
+    QCOMPARE(again.soundSwitch()->text(), Form5::kSoundOn);
+    QVERIFY(!again.image(5)->hasPicture());
+    QCOMPARE(again.form->dialog().FileName, QString());
+    QCOMPARE(again.visibleCells(), 0);
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(again.cell(i)->picture() == again.image(3)->picture());
+}
+
+void TestCounting::wordTable() {
+    const NumberWords table = numberWordTable();
+    const QStringList filled = strings(
+        {"واحد",     "إثنان",   "ثلاثة",    "أربعة",      "خمسة",     "ستة",       "سبعة",
+         "ثمانية",   "تسعة",    "عشرة",     "إحدى عشر",   "إثنا عشر", "ثلاثة عشر", "أربعة عشر",
+         "خمسة عشر", "ستة عشر", "سبعة عشر", "ثمانية عشر", "تسعة عشر", "عشرون"});
+    const QStringList tens =
+        strings({"ثلاثون", "أربعون", "خمسون", "ستون", "سبعون", "ثمانون", "تسعون", "مائة"});
+    for (int i = 0; i <= 100; ++i) {
+        QString expected;
+        if (i >= 1 && i <= 20)
+            expected = filled.at(i - 1);
+        else if (i >= 30 && i % 10 == 0)
+            expected = tens.at(i / 10 - 3);
+        QCOMPARE(table[static_cast<std::size_t>(i)], expected);
+    }
+}
+
+void TestCounting::words_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("0") << 0.0 << "";
+    QTest::addRow("11") << 11.0 << "إحدى عشر";
+    QTest::addRow("12") << 12.0 << "إثنا عشر";
+    QTest::addRow("20") << 20.0 << "عشرون";
+    QTest::addRow("21, unit first") << 21.0 << "واحد و عشرون";
+    QTest::addRow("30 from the table") << 30.0 << "ثلاثون";
+    QTest::addRow("35") << 35.0 << "خمسة و ثلاثون";
+    QTest::addRow("50") << 50.0 << "خمسون";
+    QTest::addRow("99") << 99.0 << "تسعة و تسعون";
+    QTest::addRow("100") << 100.0 << "مائة";
+    QTest::addRow("2.5, half to even") << 2.5 << "إثنان";
+    QTest::addRow("3.5, half to even") << 3.5 << "أربعة";
+    QTest::addRow("0.5 is zero") << 0.5 << "";
+    QTest::addRow("20.5 is twenty alone") << 20.5 << "عشرون";
+    QTest::addRow("29.5 is thirty alone") << 29.5 << "ثلاثون";
+    QTest::addRow("39.5 is forty alone") << 39.5 << "أربعون";
+    QTest::addRow("21.5") << 21.5 << "إثنان و عشرون";
+    QTest::addRow("101") << 101.0 << "مائة و واحد";
+    QTest::addRow("110") << 110.0 << "مائة و عشرة";
+    QTest::addRow("125") << 125.0 << "مائة و خمسة و عشرون";
+    QTest::addRow("200") << 200.0 << "مائتان";
+    QTest::addRow("342") << 342.0 << "ثلاثمائة و إثنان و أربعون";
+    QTest::addRow("1000") << 1000.0 << "ألف";
+    QTest::addRow("2005") << 2005.0 << "ألفان و خمسة";
+    QTest::addRow("7000") << 7000.0 << "سبعة آلاف";
+    QTest::addRow("15000") << 15000.0 << "خمسة عشر ألف";
+    QTest::addRow("-3") << -3.0 << "سالب ثلاثة";
+    QTest::addRow("-21") << -21.0 << "سالب واحد و عشرون";
+    QTest::addRow("-0.4 is zero") << -0.4 << "";
+    QTest::addRow("-2.5") << -2.5 << "سالب إثنان";
+    QTest::addRow("beyond the words") << 1e6 << "";
+    QTest::addRow("far below") << -1e17 << "";
+}
+
+void TestCounting::words() {
+    QFETCH(double, x);
+    QFETCH(QString, expected);
+    QCOMPARE(wordsFor(numberWordTable(), x), expected);
+}
+
+void TestCounting::wordsFromMinus100To200() {
+    const NumberWords table = numberWordTable();
+    for (int n = -100; n <= 200; ++n) {
+        const QString words = wordsFor(table, n);
+        const QString context = QStringLiteral("%1: \"%2\"").arg(n).arg(words);
+        QVERIFY2(words.isEmpty() == (n == 0), qPrintable(context));
+        QVERIFY2(!words.startsWith(kWordJoiner.mid(1)) && !words.endsWith(kWordJoiner.chopped(1)),
+                 qPrintable(context));
+        QVERIFY2(words == words.trimmed() && !words.contains(QLatin1String("  ")),
+                 qPrintable(context));
+        for (const QString &part : words.split(kWordJoiner, Qt::SkipEmptyParts))
+            QVERIFY2(!part.trimmed().isEmpty(), qPrintable(context));
+        QCOMPARE(words.startsWith(QStringLiteral("سالب ")), n < 0);
+        if (n < 0)
+            QCOMPARE(words, QStringLiteral("سالب ") + wordsFor(table, -n));
+        else if (n > 20 && n < 100 && n % 10 != 0)
+            QCOMPARE(words, table[static_cast<std::size_t>(n % 10)] + kWordJoiner +
+                                table[static_cast<std::size_t>(n / 10 * 10)]);
+        else if (n > 100)
+            QVERIFY2(words.startsWith(n < 200 ? QStringLiteral("مائة") : QStringLiteral("مائتان")),
+                     qPrintable(context));
+    }
+}
+
+void TestCounting::cellsAndVoicePerNumber_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("voices");
+    QTest::addColumn<QList<int>>("cells"); // visible after each step
+    QTest::addColumn<QStringList>("words");
+
+    QTest::addRow("3 to 5") << "3"
+                            << "5" << strings({"\\wav\\3.mp3", "\\wav\\4.mp3", "\\wav\\5.mp3"})
+                            << QList<int>{3, 4, 5} << strings({"ثلاثة", "أربعة", "خمسة"});
+    QTest::addRow("48 to 50") << "48"
+                              << "50"
+                              << strings({"\\wav\\48.mp3", "\\wav\\49.mp3", "\\wav\\50.mp3"})
+                              << QList<int>{48, 49, 50}
+                              << strings({"ثمانية و أربعون", "تسعة و أربعون", "خمسون"});
+    QTest::addRow("fractions show no cells and say nothing")
+        << "1.5"
+        << "3" << QStringList() << QList<int>{0, 0} << strings({"إثنان", "إثنان"});
+    QTest::addRow("0 and negatives") << "-2"
+                                     << "1" << strings({"\\wav\\1.mp3"}) << QList<int>{0, 0, 0, 1}
+                                     << strings({"سالب إثنان", "سالب واحد", "", "واحد"});
+}
+
+void TestCounting::cellsAndVoicePerNumber() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QStringList, voices);
+    QFETCH(QList<int>, cells);
+    QFETCH(QStringList, words);
+    Screen screen;
+    QSignalSpy played(screen.player(), &MediaPlayer::played);
+    screen.setBoxes(start, end);
+    QVERIFY(!screen.pressStart().seen);
+    QList<int> shownCells;
+    QStringList shownWords;
+    while (screen.timer(1)->isEnabled() && shownCells.size() < 10) {
+        screen.form->Timer1_Timer();
+        shownCells << screen.visibleCells();
+        shownWords << screen.label(2)->caption();
+    }
+    QStringList heard;
+    for (const QList<QVariant> &call : played)
+        heard << call.at(0).toString();
+    QCOMPARE(heard, voices);
+    QCOMPARE(shownCells, cells);
+    QCOMPARE(shownWords, words);
+}
+
+void TestCounting::sameFirstNumberIsPresentedAgain() {
+    Screen screen;
+    screen.setBoxes(QStringLiteral("5"), QStringLiteral("5"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QSignalSpy played(screen.player(), &MediaPlayer::played);
+    QVERIFY(!screen.pressStart().seen);
+    QCOMPARE(screen.visibleCells(), 0);
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 5"));
+    QCOMPARE(screen.visibleCells(), 5);
+    QCOMPARE(played.count(), 1);
+    QCOMPARE(played.at(0).at(0).toString(), QStringLiteral("\\wav\\5.mp3"));
+}
+
+void TestCounting::zeroEmptiesTheWordsAndEmptyNumeralDoesNothing() {
+    Screen screen;
+    screen.setBoxes(QStringLiteral("-1"), QStringLiteral("0"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.label(2)->caption(), QStringLiteral("سالب واحد"));
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 0"));
+    QCOMPARE(screen.label(2)->caption(), QString());
+
+    // An error branch empties the numeral, which presents nothing.
+    screen.setBoxes(QStringLiteral("2"), QStringLiteral("2"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QSignalSpy played(screen.player(), &MediaPlayer::played);
+    QSignalSpy wordsChanged(screen.label(2), &CaptionLabel::change);
+    screen.setBoxes(QString(), QStringLiteral("2"));
+    QCOMPARE(screen.pressStart().text, Form5::kEnterStart);
+    QCOMPARE(screen.label(1)->caption(), QString());
+    QCOMPARE(screen.label(2)->caption(), QString());
+    QCOMPARE(wordsChanged.count(), 1); // emptied by the start button alone
+    QCOMPARE(played.count(), 0);
+}
+
+void TestCounting::gridPlaces_data() {
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QRect>("pixels");
+    QTest::addRow("first, at the right") << 0 << QRect(352, 48, 47, 39);
+    QTest::addRow("end of the first row") << 5 << QRect(32, 48, 47, 39);
+    QTest::addRow("second row") << 6 << QRect(352, 96, 47, 39);
+    QTest::addRow("eighth row's last") << 47 << QRect(32, 384, 47, 39);
+    QTest::addRow("ninth row") << 48 << QRect(352, 432, 47, 39);
+    QTest::addRow("last") << 49 << QRect(288, 432, 47, 39);
+}
+
+void TestCounting::gridPlaces() {
+    QFETCH(int, cell);
+    QFETCH(QRect, pixels);
+    Screen screen;
+    QCOMPARE(screen.cell(cell)->geometry(), pixels);
+}
+
+void TestCounting::soundSwitchCaptionAndGate() {
+    Screen screen;
+    QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
+    screen.soundSwitch()->click();
+    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOff);
+    // The gate is off until start is pressed.
+    QTest::qWait(250);
+    QCOMPARE(stopped.count(), 0);
+
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("3"));
+    QVERIFY(!screen.pressStart().seen);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.count() >= 3, 3000);
+
+    screen.soundSwitch()->click();
+    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOn);
+    screen.form->Timer4_Timer();
+    const int whileOn = int(stopped.count());
+    QTest::qWait(250);
+    QCOMPARE(stopped.count(), whileOn);
+
+    screen.soundSwitch()->click();
+    screen.form->Command3_Click();
+    const int afterStop = int(stopped.count());
+    QTest::qWait(250);
+    QCOMPARE(stopped.count(), afterStop);
+}
+
+void TestCounting::pictureTimerSharesOnePicture() {
+    Screen screen;
+    const auto cellsHold = [&](const Picture &picture) {
+        for (int i = 0; i < 50; ++i)
+            if (!(screen.cell(i)->picture() == picture))
+                return false;
+        return true;
+    };
+    QVERIFY(screen.image(3)->hasPicture());
+    QVERIFY(cellsHold(screen.image(3)->picture()));
+
+    screen.option(4)->setChecked(true);
+    screen.form->Timer5_Timer();
+    QVERIFY(cellsHold(screen.image(2)->picture()));
+    // Hidden cells take the picture too, and stay hidden.
+    QCOMPARE(screen.visibleCells(), 0);
+
+    screen.option(7)->setChecked(true);
+    screen.form->Timer5_Timer();
+    QVERIFY(cellsHold(Picture()));
+
+    // The running timer brings a new choice within its period.
+    screen.option(6)->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(4)->picture()), 1500);
+}
+
+void TestCounting::unchangedPictureTickRepaintsNothing() {
+    Screen screen;
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    screen.setBoxes(QStringLiteral("50"), QStringLiteral("50"));
+    QVERIFY(!screen.pressStart().seen);
+    screen.form->Timer1_Timer();
+    QCOMPARE(screen.visibleCells(), 50);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    for (int i = 0; i < 50; ++i)
+        screen.cell(i)->installEventFilter(&counter);
+    // The cells' first paints may come late on a busy machine: wait for a
+    // quiet spell before counting.
+    for (int quiet = 0; quiet < 40; ++quiet) {
+        counter.paints = 0;
+        QTest::qWait(100);
+        if (counter.paints == 0)
+            break;
+    }
+    QCOMPARE(counter.paints, 0);
+
+    for (int tick = 0; tick < 3; ++tick) {
+        screen.form->Timer5_Timer();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+
+    // The counter does see a change of picture.
+    screen.option(4)->setChecked(true);
+    screen.form->Timer5_Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 50, 2000);
+}
+
+void TestCounting::pictureEndings_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("jpg") << "/home/child/photo.jpg" << true;
+    QTest::addRow("camera's JPG") << "/media/card/IMG_0001.JPG" << true;
+    QTest::addRow("mixed case") << "photo.Jpg" << true;
+    QTest::addRow("gif") << "a.gif" << true;
+    QTest::addRow("GIF") << "a.GIF" << true;
+    QTest::addRow("wmf") << "drawing.Wmf" << true;
+    QTest::addRow("ico") << "icon.ico" << true;
+    QTest::addRow("bmp") << "paint.BMP" << true;
+    QTest::addRow("ending alone") << ".bmp" << true;
+    QTest::addRow("jpeg") << "photo.jpeg" << false;
+    QTest::addRow("JPEG") << "photo.JPEG" << false;
+    QTest::addRow("png") << "photo.png" << false;
+    QTest::addRow("empty") << "" << false;
+    QTest::addRow("ending without point") << "photojpg" << false;
+    QTest::addRow("trailing blank") << "photo.jpg " << false;
+    QTest::addRow("another ending after") << "photo.jpg.txt" << false;
+}
+
+void TestCounting::pictureEndings() {
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(hasPictureEnding(name), accepted);
+}
+
+// Chooses the file through the dialog, as the child would.
+std::function<void(QFileDialog *)> choose(const QString &path) {
+    return [path](QFileDialog *dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+void cancel(QFileDialog *dialog) {
+    dialog->reject();
+}
+
+void TestCounting::pictureDialog() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : {"a.bmp", "IMG_0001.JPG", "c.png", "d.jpeg", "e.Gif"})
+        writeFile(folder.filePath(QLatin1String(name)), QByteArray("x"));
+
+    Screen screen;
+    ModalAnswers &answers = screen.answers;
+    QString title;
+    QStringList filters;
+    QStringList listed;
+    answers.dialog = [&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i)
+                filters << combo->itemText(i);
+        dialog->setDirectory(folder.path());
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        // The folder is read in the background.
+        const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
+        QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
+        QTest::qWait(100);
+        for (int row = 0; row < rows(); ++row)
+            listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        dialog->reject();
+    };
+    screen.form->Command2_Click();
+    QCOMPARE(title, Form5::kPictureDialogTitle);
+    QCOMPARE(filters, QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)")});
+    listed.sort(Qt::CaseInsensitive);
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("e.Gif"),
+                                  QStringLiteral("IMG_0001.JPG")}));
+
+    // A cancel before any choice leaves the name empty, which is no picture's.
+    QCOMPARE(answers.boxes.size(), 1);
+    QCOMPARE(answers.boxes.at(0).text, Form5::kNotAPictureName);
+    QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(answers.boxes.at(0).title, kProgramTitle);
+    QCOMPARE(screen.form->dialog().FileName, QString());
+    QVERIFY(!screen.image(5)->hasPicture());
+}
+
+void TestCounting::personalPictureChoice() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString bmp = folder.filePath(QStringLiteral("child.bmp"));
+    const QString jpg = folder.filePath(QStringLiteral("IMG_0001.JPG"));
+    const QString png = folder.filePath(QStringLiteral("photo.png"));
+    const QString broken = folder.filePath(QStringLiteral("broken.bmp"));
+    QVERIFY(picture.save(bmp, "BMP"));
+    QVERIFY(picture.save(jpg, "JPEG"));
+    QVERIFY(picture.save(png, "PNG"));
+    writeFile(broken, QByteArray("BM this is no bitmap at all"));
+
+    Screen screen;
+    ModalAnswers &answers = screen.answers;
+    const auto cellsHold = [&](const Picture &shown) {
+        for (int i = 0; i < 50; ++i)
+            if (!(screen.cell(i)->picture() == shown))
+                return false;
+        return true;
+    };
+
+    answers.dialog = choose(bmp);
+    screen.form->Command2_Click();
+    QVERIFY(answers.boxes.isEmpty());
+    QCOMPARE(screen.form->dialog().FileName, bmp);
+    QVERIFY(screen.image(5)->hasPicture());
+    // Loading does not choose the picture: the grid keeps its own.
+    screen.form->Timer5_Timer();
+    QVERIFY(cellsHold(screen.image(3)->picture()));
+    screen.option(7)->setChecked(true);
+    screen.form->Timer5_Timer();
+    QVERIFY(cellsHold(screen.image(5)->picture()));
+
+    // A cancel tests the last file again and loads it again.
+    Picture before = screen.image(5)->picture();
+    answers.dialog = cancel;
+    screen.form->Command2_Click();
+    QVERIFY(answers.boxes.isEmpty());
+    QVERIFY(screen.image(5)->hasPicture());
+    QVERIFY(!(screen.image(5)->picture() == before));
+
+    // A file that passes by its name but is no picture: our own message, and
+    // the picture stays.
+    before = screen.image(5)->picture();
+    answers.dialog = choose(broken);
+    screen.form->Command2_Click();
+    QCOMPARE(answers.boxes.size(), 1);
+    QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
+    QVERIFY(!answers.boxes.at(0).text.isEmpty());
+    QVERIFY(answers.boxes.at(0).text != Form5::kNotAPictureName);
+    QVERIFY(screen.image(5)->picture() == before);
+
+    answers.dialog = choose(png);
+    screen.form->Command2_Click();
+    QCOMPARE(answers.boxes.size(), 2);
+    QCOMPARE(answers.boxes.at(1).text, Form5::kNotAPictureName);
+    QVERIFY(screen.image(5)->picture() == before);
+
+    // A camera's upper-case ending is taken; the grid follows at the next tick.
+    answers.dialog = choose(jpg);
+    screen.form->Command2_Click();
+    QCOMPARE(answers.boxes.size(), 2);
+    QVERIFY(!(screen.image(5)->picture() == before));
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()), 1500);
+}
+
+void TestCounting::captionsFit() {
+    Screen screen;
+    auto *personal = screen.get<QLabel>(QStringLiteral("Label6"));
+    QCOMPARE(personal->text(), QStringLiteral("صورة شخصية"));
+    QVERIFY2(QFontMetrics(personal->font()).horizontalAdvance(personal->text()) <=
+                 personal->contentsRect().width(),
+             qPrintable(QString::number(personal->font().pixelSize())));
+    // The numeral never wraps, not even at its leading blank; it has the
+    // design's size while it fits and shrinks where it would be cut off.
+    QVERIFY(!screen.label(1)->wordWrap());
+    QCOMPARE(screen.label(1)->font().pixelSize(), pointsToPixels(120));
+    for (const char *start : {"50", "12.5", "-100", "-1e17"}) {
+        screen.setBoxes(QLatin1String(start), QStringLiteral("50"));
+        QVERIFY(!screen.pressStart().seen);
+        screen.form->Timer1_Timer();
+        const CaptionLabel *numeral = screen.label(1);
+        QVERIFY2(QFontMetrics(numeral->font()).horizontalAdvance(numeral->caption()) <=
+                     numeral->width(),
+                 start);
+        if (qstrcmp(start, "50") == 0)
+            QCOMPARE(numeral->font().pixelSize(), pointsToPixels(120));
+    }
+    QCOMPARE(screen.label(2)->font().pixelSize(), pointsToPixels(48));
+}
+
+QTEST_MAIN(TestCounting)
+#include "test_counting.moc"
