@@ -14,6 +14,7 @@
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,7 +112,8 @@ void TestCountingE2E::initTestCase() {
     form_ = std::make_unique<Form5>(nullptr);
     form_->show();
     scale_ = form_->devicePixelRatioF();
-    window_ = desktop::waitForWindow(QLatin1Char('^') + kTitle + QLatin1Char('$'), 5000);
+    window_ =
+        desktop::waitForWindow(QLatin1Char('^') + displayedTitle(kTitle) + QLatin1Char('$'), 5000);
     QVERIFY(window_);
     QCOMPARE(desktop::geometry(window_).size(), QSize(800, 618) * scale_);
     // The window is this process's own: it draws while the test waits in its
