@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 BoardLabel::BoardLabel(NumberBoard &board, int index, QWidget *parent)
@@ -68,6 +69,23 @@ void BoardLabel::paintEvent(QPaintEvent *) {
                           foregroundRole());
 }
 
+namespace {
+
+// Amiri, which stands in for the design's font, has wider digits than the
+// design's: a number that would not fit its tile is drawn narrower instead of
+// being cut off ("100" at its own 24 points).
+void fitCaption(BoardLabel *tile) {
+    const int available = tile->contentsRect().width() - 2;
+    const int needed = tile->fontMetrics().horizontalAdvance(tile->caption());
+    if (needed <= available)
+        return;
+    QFont font = tile->font();
+    font.setStretch(std::max(50, 100 * available / needed));
+    tile->setFont(font);
+}
+
+} // namespace
+
 NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
     : QObject(window), design_(design) {
     for (int number = 1; number <= board::kTileCount; ++number) {
@@ -78,6 +96,7 @@ NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
         tile->setFont(look::arabicFont(number == 100 ? board::kTile100Points : board::kTilePoints));
         look::setBackground(tile, look::kPanelColour);
         tile->setCaption(QString::number(number));
+        fitCaption(tile);
         Label2.insert(element, tile);
     }
     for (const board::SlotDesign &slotDesign : design_.answerSlots) {
