@@ -2,6 +2,7 @@
 #include "look.h"
 #include "numberboard.h"
 #include "shape.h"
+#include "testsupport.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -43,39 +44,6 @@ struct BoardWindow {
             element(slot.element)->setEnabled(true);
     }
 };
-
-struct Drop {
-    bool entered = false;
-    bool dropped = false;
-    Qt::DropAction action = Qt::IgnoreAction;
-};
-
-// Drags the data over the element and drops it there, as the window system
-// does: enter, move, drop. The events carry no source, as drops from other
-// programs do.
-Drop dropOn(QWidget *target, const QMimeData &data,
-            Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
-    const QPointF centre = QRectF(target->rect()).center();
-    Drop result;
-    QDragEnterEvent enter(centre.toPoint(), offered, &data, Qt::NoButton, Qt::NoModifier);
-    enter.setDropAction(Qt::MoveAction);
-    enter.ignore();
-    QApplication::sendEvent(target, &enter);
-    result.entered = enter.isAccepted();
-    QDropEvent drop(centre, offered, &data, Qt::NoButton, Qt::NoModifier);
-    drop.setDropAction(Qt::MoveAction);
-    drop.ignore();
-    QApplication::sendEvent(target, &drop);
-    result.dropped = drop.isAccepted();
-    result.action = drop.dropAction();
-    return result;
-}
-
-Drop dropText(QWidget *target, const QString &text) {
-    QMimeData data;
-    data.setText(text);
-    return dropOn(target, data);
-}
 
 // What a press dragged, seen through the board's drag runner.
 struct SeenDrag {
@@ -362,7 +330,7 @@ void TestBoard::drops() {
         data.setImageData(QImage(4, 4, QImage::Format_RGB32));
     else
         data.setText(text);
-    const Drop drop = dropOn(target, data);
+    const DropResult drop = dropOn(target, data);
 
     QCOMPARE(drop.entered, taken);
     QCOMPARE(drop.dropped, taken);
