@@ -159,7 +159,9 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
             sign->setGeometry(twipsRect(signs[i].first, signTop(row), kSignWidth, signs[i].second));
             sign->setFont(look::arabicFont(kSignPoints));
             sign->setAlignment(Qt::AlignCenter);
-            look::setBackground(sign, look::kWindowColour);
+            // Drawn on the window's own colour without filling their boxes:
+            // the last row's signs reach over the edge of the back button's
+            // panel, and a filled box would cut its border.
             Label1.insert(index, sign);
         }
         auto *product = new CaptionLabel(this);
