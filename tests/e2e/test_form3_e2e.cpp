@@ -14,6 +14,8 @@
 #include "sound/audiooutput.h"
 #include "twips.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenuBar>
 #include <QProcess>
@@ -158,9 +160,14 @@ void TestForm3E2E::initTestCase() {
 }
 
 bool TestForm3E2E::slotShowsText(int row) const {
-    const QString file = QDir::temp().filePath(QStringLiteral("kelvaro-form3-slot.png"));
+    // A file of this process's own: the tests at each density run side by side.
+    const QString file = QDir::temp().filePath(
+        QStringLiteral("kelvaro-form3-slot-%1.png").arg(QCoreApplication::applicationPid()));
     desktop::run(QStringLiteral("import"), {"-window", "root", file});
     const QImage shot(file);
+    QFile::remove(file);
+    if (!QRect(QPoint(0, 0), shot.size()).contains(form3_))
+        qFatal("no screenshot of the whole screen in %s", qPrintable(file));
     const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
     const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
     const QRect inside =
