@@ -81,6 +81,8 @@ private slots:
     void everyButtonDragsATile_data();
     void everyButtonDragsATile();
     void textFromAnotherProgramIsJudgedAndKept();
+    void otherDropsFromAnotherProgram_data();
+    void otherDropsFromAnotherProgram();
     void tileDroppedIntoAnotherProgram();
     void checkBoxShowsTheProducts();
     void backReturnsToTheMenu();
@@ -114,6 +116,7 @@ private:
     QPoint peerCorner_;
     QPoint peerEdit_;
     QPoint peerBox_;
+    QPoint peerSource_;
     WindowId menu_ = 0;
     WindowId window_ = 0;
     QRect form3_;
@@ -261,7 +264,9 @@ void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
     QVERIFY(peer_.waitForStarted());
     const QStringList edit = peerSays(QStringLiteral("edit ")).split(u' ');
     const QStringList box = peerSays(QStringLiteral("box ")).split(u' ');
+    const QStringList source = peerSays(QStringLiteral("source ")).split(u' ');
     QCOMPARE(edit.size(), 2);
+    QCOMPARE(source.size(), 2);
     QCOMPARE(box.size(), 2);
     const WindowId peerWindow = desktop::waitForWindow(kPeerName, 5000);
     QVERIFY(peerWindow);
@@ -270,6 +275,8 @@ void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
     QVERIFY2(!peer.intersects(form3_), "the peer must not cover the screen");
     peerEdit_ = peer.topLeft() + (QPointF(edit[0].toInt(), edit[1].toInt()) * scale_).toPoint();
     peerBox_ = peer.topLeft() + (QPointF(box[0].toInt(), box[1].toInt()) * scale_).toPoint();
+    peerSource_ =
+        peer.topLeft() + (QPointF(source[0].toInt(), source[1].toInt()) * scale_).toPoint();
 
     // "18 " with its blank is not "24", nor even "18": wrong, and emptied.
     QCOMPARE(dragAndListen(Qt::LeftButton, peerEdit_, slotOfRow(4)), QStringLiteral("4"));
@@ -277,6 +284,32 @@ void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
     // Taken as a copy: the other program keeps the text the child dragged.
     peer_.write("text\n");
     QCOMPARE(peerSays(QStringLiteral("text ")), QStringLiteral("\"18 \""));
+}
+
+void TestForm3E2E::otherDropsFromAnotherProgram_data() {
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("heard");
+    // Megabytes of text are taken and judged at once: the cue sounds whole
+    // in the time a short answer's does.
+    QTest::addRow("4 MB of text") << "text 4194304"
+                                  << "4";
+    QTest::addRow("a file") << "file /tmp/kelvaro-answer.txt"
+                            << "4";
+    QTest::addRow("a picture, no text") << "picture"
+                                        << "";
+}
+
+void TestForm3E2E::otherDropsFromAnotherProgram() {
+    QFETCH(QString, offer);
+    QFETCH(QString, heard);
+    QVERIFY(peer_.state() == QProcess::Running);
+    peer_.write(QStringLiteral("offer %1\n").arg(offer).toUtf8());
+    QCOMPARE(peerSays(QStringLiteral("offered")), QString());
+    QCOMPARE(dragAndListen(Qt::LeftButton, peerSource_, slotOfRow(5)), heard);
+    QVERIFY(!slotShowsText(5));
+    // The screen still answers: a right answer after it is taken.
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(30), slotOfRow(5)), QStringLiteral("2"));
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(31), slotOfRow(5)), QStringLiteral("4"));
 }
 
 void TestForm3E2E::tileDroppedIntoAnotherProgram() {
