@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 
@@ -47,4 +49,29 @@ std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton
             target->click();
     });
     return seen;
+}
+
+DropResult dropOn(QWidget *target, const QMimeData &data, Qt::DropActions offered) {
+    // Qt delivers a drop only to the widget that took the drag's entry, so the
+    // entry comes first, as on a desktop. An editor proposes a move.
+    const QPointF centre = QRectF(target->rect()).center();
+    DropResult result;
+    QDragEnterEvent enter(centre.toPoint(), offered, &data, Qt::NoButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    enter.ignore();
+    QApplication::sendEvent(target, &enter);
+    result.entered = enter.isAccepted();
+    QDropEvent drop(centre, offered, &data, Qt::NoButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    drop.ignore();
+    QApplication::sendEvent(target, &drop);
+    result.dropped = drop.isAccepted();
+    result.action = drop.dropAction();
+    return result;
+}
+
+DropResult dropText(QWidget *target, const QString &text) {
+    QMimeData data;
+    data.setText(text);
+    return dropOn(target, data);
 }

@@ -28,3 +28,17 @@ void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 1000
 
 // Presses `button` on the next message box and records what it showed.
 std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton button);
+
+class QMimeData;
+
+// What a drop of data onto a widget came to, as the window system delivers it:
+// a drag entering the widget, then the drop. The events carry no source, as
+// drops from other programs do.
+struct DropResult {
+    bool entered = false; // the widget accepted the entering drag
+    bool dropped = false; // and the drop
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+DropResult dropOn(QWidget *target, const QMimeData &data,
+                  Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction);
+DropResult dropText(QWidget *target, const QString &text);

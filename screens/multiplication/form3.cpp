@@ -1,10 +1,23 @@
 #include "form3.h"
 
+#include "captionlabel.h"
 #include "look.h"
+#include "numberboard.h"
+#include "numeric.h"
 #include "picturebutton.h"
 #include "pictures.h"
+#include "shape.h"
 #include "sound/mediaplayer.h"
 #include "twips.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+
+#include <array>
 
 namespace {
 
@@ -17,15 +30,223 @@ WindowDesign design() {
     return d;
 }
 
+struct OptionDesign {
+    int left;
+    int width;
+};
+// Option1 ... Option10, from the right.
+constexpr std::array<OptionDesign, 10> kOptions{{
+    {11160, 975},
+    {9960, 975},
+    {8760, 975},
+    {7440, 975},
+    {6240, 975},
+    {5040, 975},
+    {3840, 975},
+    {2760, 975},
+    {1560, 975},
+    {240, 1095},
+}};
+
+// The problem rows, k = 1 to 10: where their controls stand.
+constexpr int kRowStep = 720;
+constexpr int kBoxTop = 1440;
+constexpr int kSignTop = 1320;
+constexpr int kFirstFactorLeft = 11520;
+constexpr int kTimesLeft = 10800;
+constexpr int kSecondFactorLeft = 9960;
+constexpr int kEqualsLeft = 9240;
+constexpr int kSlotLeft = 8160;
+constexpr int kBoxWidth = 735;
+constexpr int kBoxHeight = 615;
+constexpr int kSignWidth = 495;
+constexpr int kSlotWidth = 975;
+constexpr int kEqualsHeight = 855;
+constexpr std::array<int, 10> kTimesHeights{615, 495, 735, 615, 615, 735, 855, 855, 855, 855};
+
+constexpr int boxTop(int row) {
+    return kBoxTop + kRowStep * (row - 1);
+}
+constexpr int signTop(int row) {
+    return kSignTop + kRowStep * (row - 1);
+}
+
+constexpr double kOptionPoints = 12;
+constexpr double kFactorPoints = 20.25;
+constexpr double kSignPoints = 26.25;
+constexpr double kProductPoints = 20.25;
+
+const QColor kDisabledText{0x6d, 0x6d, 0x6d};
+
+const QString kRightCue = QStringLiteral("\\2.mp3");
+const QString kWrongCue = QStringLiteral("\\4.mp3");
+
+// The expected product of row k is LabelN with N = k + 2.
+constexpr int productLabel(int row) {
+    return row + 2;
+}
+
 } // namespace
 
+board::BoardDesign Form3::boardDesign() {
+    board::BoardDesign d{6720, 1080, {}};
+    for (int row = 1; row <= 10; ++row)
+        d.answerSlots.push_back(
+            {board::slotOfRow(row), QRect(kSlotLeft, boxTop(row), kSlotWidth, kBoxHeight)});
+    return d;
+}
+
 Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), owner) {
+    // Shapes first: they are drawn on the window, behind every control.
+    Shape1 = new Shape(QStringLiteral("Shape1"), twipsRect(120, 960, 7335, 8535),
+                       ShapeDesign{{}, look::kPanelColour, 5, false}, this);
+    Shape2 = new Shape(QStringLiteral("Shape2"), twipsRect(120, 120, 12255, 735),
+                       ShapeDesign{look::kPanelColour, {}, 0, false}, this);
+    Shape3 =
+        new Shape(QStringLiteral("Shape3"), twipsRect(9000, 8640, 2295, 975),
+                  ShapeDesign{look::kPanelColour, palette().color(QPalette::Base), 3, false}, this);
+
+    auto *options = new QButtonGroup(this);
+    for (int n = 1; n <= 10; ++n) {
+        const OptionDesign &d = kOptions[n - 1];
+        auto *option = new QRadioButton(QStringLiteral("جدول %1").arg(n), this);
+        option->setObjectName(QStringLiteral("Option%1").arg(n));
+        option->setGeometry(twipsRect(d.left, 240, d.width, 495));
+        option->setFont(look::arabicFont(kOptionPoints));
+        option->setLayoutDirection(Qt::RightToLeft);
+        look::setBackground(option, look::kPanelColour);
+        if (n != 1)
+            look::setTextColour(option, Qt::black);
+        options->addButton(option, n);
+        Option.insert(n, option);
+        connect(option, &QRadioButton::clicked, this, [this, n] { Option_Click(n); });
+    }
+
+    Check1 = new QCheckBox(QStringLiteral("إظهار الناتج"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(twipsRect(8040, 960, 1215, 375));
+    Check1->setLayoutDirection(Qt::RightToLeft);
+    look::setBackground(Check1, look::kWindowColour);
+    connect(Check1, &QCheckBox::toggled, this, &Form3::Check1_Click);
+
+    for (int row = 1; row <= 10; ++row) {
+        const std::array<int, 2> lefts{kFirstFactorLeft, kSecondFactorLeft};
+        for (int i = 0; i < 2; ++i) {
+            const int number = 2 * row - 1 + i;
+            auto *box = new QLineEdit(this);
+            box->setObjectName(QStringLiteral("Text%1").arg(number));
+            box->setGeometry(twipsRect(lefts[i], boxTop(row), kBoxWidth, kBoxHeight));
+            box->setFont(look::arabicFont(kFactorPoints));
+            box->setAlignment(Qt::AlignCenter);
+            box->setLayoutDirection(Qt::RightToLeft);
+            box->setTextMargins(0, 0, 0, 0);
+            box->setEnabled(false);
+            // The factors are read, not typed: the boxes are disabled, and
+            // show their text in the desktop's grey for disabled text on white
+            // rather than the style's faint one, so a child can read them.
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+            palette.setColor(QPalette::Disabled, QPalette::Base, look::kSlotColour);
+            box->setPalette(palette);
+            Text.insert(number, box);
+        }
+        const std::array<std::pair<int, int>, 2> signs{
+            {{kTimesLeft, kTimesHeights[row - 1]}, {kEqualsLeft, kEqualsHeight}}};
+        for (int i = 0; i < 2; ++i) {
+            const int index = 2 * row - 2 + i;
+            auto *sign = new QLabel(i == 0 ? QStringLiteral("×") : QStringLiteral("="), this);
+            sign->setObjectName(controlName(QStringLiteral("Label1"), index));
+            sign->setGeometry(twipsRect(signs[i].first, signTop(row), kSignWidth, signs[i].second));
+            sign->setFont(look::arabicFont(kSignPoints));
+            sign->setAlignment(Qt::AlignCenter);
+            // Drawn on the window's own colour without filling their boxes:
+            // the last row's signs reach over the edge of the back button's
+            // panel, and a filled box would cut its border.
+            Label1.insert(index, sign);
+        }
+        auto *product = new CaptionLabel(this);
+        product->setObjectName(QStringLiteral("Label%1").arg(productLabel(row)));
+        product->setGeometry(twipsRect(kSlotLeft, boxTop(row), kSlotWidth, kBoxHeight));
+        product->setFont(look::arabicFont(kProductPoints));
+        product->setTextFormat(Qt::PlainText);
+        product->setAlignment(Qt::AlignCenter);
+        product->setLayoutDirection(Qt::RightToLeft);
+        product->setFrameStyle(QFrame::Box | QFrame::Plain);
+        look::setBackground(product, look::kSlotColour);
+        product->hide();
+        Label.insert(productLabel(row), product);
+    }
+
+    board_ = new NumberBoard(boardDesign(), this);
+    Label2 = board_->elements();
+    connect(board_, &NumberBoard::change, this, &Form3::Label2_Change);
+
     Command3 = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
                                  pictures::kBack, twipsRect(9480, 8760, 1335, 735),
                                  look::kWindowColour, this);
     MediaPlayer1 = new MediaPlayer(this);
-
     connect(Command3, &PictureButton::clicked, this, &Form3::Command3_Click);
+
+    Form_Load();
+}
+
+void Form3::Form_Load() {
+    // No table is chosen at opening: every option button is clear.
+    for (const int n : Option.indices()) {
+        Option[n]->setAutoExclusive(false);
+        Option[n]->setChecked(false);
+        Option[n]->setAutoExclusive(true);
+    }
+}
+
+void Form3::Option_Click(int n) {
+    for (int row = 1; row <= 10; ++row)
+        Label2[board::slotOfRow(row)]->setEnabled(true);
+    // Emptying a slot raises its change check, which judges nothing on an
+    // empty slot; the stop silences whatever still plays.
+    for (int row = 1; row <= 10; ++row)
+        Label2[board::slotOfRow(row)]->setCaption(QString());
+    MediaPlayer1->stop();
+    for (int row = 1; row <= 10; ++row) {
+        Text[2 * row - 1]->setText(QString::number(n));
+        Text[2 * row]->setText(QString::number(row));
+    }
+    for (int row = 1; row <= 10; ++row) {
+        const double product =
+            numericValue(Text[2 * row - 1]->text()) * numericValue(Text[2 * row]->text());
+        Label[productLabel(row)]->setCaption(numberText(product));
+    }
+}
+
+void Form3::Check1_Click() {
+    const bool show = Check1->isChecked();
+    if (show)
+        for (int row = 1; row <= 10; ++row)
+            Label[productLabel(row)]->show();
+    else
+        for (int row = 1; row <= 10; ++row)
+            Label[productLabel(row)]->hide();
+    for (int row = 1; row <= 10; ++row)
+        Label2[board::slotOfRow(row)]->setVisible(!show);
+}
+
+void Form3::Label2_Change(int index) {
+    const int row = board::rowOfSlot(index);
+    if (!row)
+        return;
+    BoardLabel *slot = Label2[index];
+    switch (board::judge(slot->caption(), Label[productLabel(row)]->caption())) {
+    case board::Verdict::NotAnAnswer:
+        break;
+    case board::Verdict::Right:
+        MediaPlayer1->play(kRightCue);
+        break;
+    case board::Verdict::Wrong:
+        MediaPlayer1->play(kWrongCue);
+        // Emptying raises this check once more, nested; the empty slot is no answer.
+        slot->setCaption(QString());
+        break;
+    }
 }
 
 void Form3::Command3_Click() {

@@ -1,0 +1,154 @@
+#include "numberboard.h"
+
+#include "look.h"
+#include "twips.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <memory>
+
+BoardLabel::BoardLabel(NumberBoard &board, int index, QWidget *parent)
+    : CaptionLabel(parent), board_(board), index_(index) {
+    setObjectName(controlName(QStringLiteral("Label2"), index));
+    // A dropped "<img src=...>" or "<b>" is text the child dragged, never markup.
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setLayoutDirection(Qt::RightToLeft);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAcceptDrops(true);
+}
+
+void BoardLabel::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    board_.MouseDown(index_, event->button());
+}
+
+bool BoardLabel::takeDrop(QDropEvent *event) {
+    const QMimeData *data = event->mimeData();
+    if (!data || !board_.takesDrop(index_, *data)) {
+        event->ignore();
+        return false;
+    }
+    // A drop from another program is taken as a copy: a move would make that
+    // program delete the text the child dragged out of it. Our own tiles offer
+    // only the move, and stay where they are whatever the drag returns.
+    event->setDropAction(event->source() ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void BoardLabel::dragEnterEvent(QDragEnterEvent *event) {
+    takeDrop(event);
+}
+
+void BoardLabel::dragMoveEvent(QDragMoveEvent *event) {
+    takeDrop(event);
+}
+
+void BoardLabel::dropEvent(QDropEvent *event) {
+    if (takeDrop(event))
+        board_.OLEDragDrop(index_, *event->mimeData());
+}
+
+void BoardLabel::paintEvent(QPaintEvent *) {
+    // Only the start of a long caption is drawn: a slot shows a few characters,
+    // and laying out a text of megabytes dropped from another program would
+    // hold up the screen for seconds. The caption itself stays whole.
+    constexpr qsizetype kShownCharacters = 256;
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QString shown = caption().left(kShownCharacters);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+}
+
+namespace {
+
+// Amiri, which stands in for the design's font, has wider digits than the
+// design's: a number that would not fit its tile is drawn narrower instead of
+// being cut off ("100" at its own 24 points).
+void fitCaption(BoardLabel *tile) {
+    const int available = tile->contentsRect().width() - 2;
+    const int needed = tile->fontMetrics().horizontalAdvance(tile->caption());
+    if (needed <= available)
+        return;
+    QFont font = tile->font();
+    font.setStretch(std::max(50, 100 * available / needed));
+    tile->setFont(font);
+}
+
+} // namespace
+
+NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
+    : QObject(window), design_(design) {
+    for (int number = 1; number <= board::kTileCount; ++number) {
+        const int element = board::tileOfNumber(number);
+        auto *tile = new BoardLabel(*this, element, window);
+        const QRect place = board::tilePlace(design_, number);
+        tile->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
+        tile->setFont(look::arabicFont(number == 100 ? board::kTile100Points : board::kTilePoints));
+        look::setBackground(tile, look::kPanelColour);
+        tile->setCaption(QString::number(number));
+        fitCaption(tile);
+        Label2.insert(element, tile);
+    }
+    for (const board::SlotDesign &slotDesign : design_.answerSlots) {
+        auto *slot = new BoardLabel(*this, slotDesign.element, window);
+        const QRect &place = slotDesign.place;
+        slot->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
+        slot->setFont(look::arabicFont(board::kSlotPoints));
+        look::setBackground(slot, look::kSlotColour);
+        // Every slot waits, disabled, until its screen sets a problem.
+        slot->setEnabled(false);
+        const int index = slotDesign.element;
+        connect(slot, &CaptionLabel::change, this, [this, index] { emit change(index); });
+        Label2.insert(index, slot);
+    }
+}
+
+void NumberBoard::MouseDown(int index, Qt::MouseButton button) {
+    if (!board::pressStartsDrag(index, button) || !Label2.contains(index))
+        return;
+    BoardLabel *tile = Label2[index];
+    // The drag starts at once, without waiting for the mouse to move, and runs
+    // to its end inside this press: the drop and the screen's answer check
+    // happen before MouseDown returns. No drag picture of our own: the pointer
+    // shows the desktop's usual drag feedback.
+    if (dragRunner_) {
+        const auto drag = std::make_unique<QDrag>(tile);
+        drag->setMimeData(OLEStartDrag(index));
+        dragRunner_(*drag, kAllowedEffects);
+        return;
+    }
+    auto *drag = new QDrag(tile); // Qt disposes of it once the drag is over
+    drag->setMimeData(OLEStartDrag(index));
+    drag->exec(kAllowedEffects, Qt::MoveAction);
+}
+
+QMimeData *NumberBoard::OLEStartDrag(int index) const {
+    auto *data = new QMimeData;
+    data->setText(Label2[index]->caption());
+    return data;
+}
+
+bool NumberBoard::takesDrop(int index, const QMimeData &data) const {
+    if (!board::isSlot(design_, index) || !Label2.contains(index))
+        return false;
+    const BoardLabel *slot = Label2[index];
+    return slot->isEnabled() && slot->isVisibleTo(slot->window()) && data.hasText();
+}
+
+void NumberBoard::OLEDragDrop(int index, const QMimeData &data) {
+    if (!takesDrop(index, data))
+        return;
+    // Exactly the text that came, untrimmed; a real change raises change(index)
+    // before setCaption returns.
+    Label2[index]->setCaption(data.text());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "board.h"
+#include "captionlabel.h"
+#include "controlarray.h"
+
+#include <QObject>
+
+#include <functional>
+
+class NumberBoard;
+class QDrag;
+class QMimeData;
+
+// One element of Label2, a number tile or an answer slot. Every element is its
+// own drop target; what a press or a drop does is the board's logic.
+class BoardLabel : public CaptionLabel {
+    Q_OBJECT
+public:
+    BoardLabel(NumberBoard &board, int index, QWidget *parent);
+
+    int index() const { return index_; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool takeDrop(QDropEvent *event);
+
+    NumberBoard &board_;
+    const int index_;
+};
+
+// The board of one hundred number tiles and a screen's answer slots, the
+// elements of the control array Label2, built on the screen's window from the
+// screen's design. A press on a tile starts a drag of its number at once, inside
+// the press; a drop on an enabled, visible slot becomes the slot's caption, and
+// a caption that really changes raises change(index) before the drop returns.
+class NumberBoard : public QObject {
+    Q_OBJECT
+public:
+    NumberBoard(const board::BoardDesign &design, QWidget *window);
+
+    const board::BoardDesign &design() const { return design_; }
+    // The elements by their indices: tiles and slots.
+    const ControlArray<BoardLabel> &elements() const { return Label2; }
+
+    // Label2's events. MouseDown starts the drag from a tile and returns when it
+    // is over; OLEStartDrag gives what a drag from the tile carries;
+    // OLEDragDrop takes dropped data on the element.
+    void MouseDown(int index, Qt::MouseButton button);
+    QMimeData *OLEStartDrag(int index) const;
+    static constexpr Qt::DropActions kAllowedEffects = Qt::MoveAction;
+    void OLEDragDrop(int index, const QMimeData &data);
+
+    // Whether the element takes a drop of this data now: an enabled, visible
+    // slot, and data that has plain text.
+    bool takesDrop(int index, const QMimeData &data) const;
+
+    // Runs a drag that a press has started, and returns when it is over. By
+    // default QDrag::exec; tests put their own here to see what a press drags
+    // (offscreen, QDrag::exec returns at once and nothing drops).
+    using DragRunner = std::function<void(QDrag &drag, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+
+signals:
+    // A slot's caption has really changed.
+    void change(int index);
+
+private:
+    const board::BoardDesign design_;
+    ControlArray<BoardLabel> Label2;
+    DragRunner dragRunner_;
+};

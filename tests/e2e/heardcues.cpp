@@ -1,0 +1,49 @@
+#include "heardcues.h"
+
+#include "sound/audiooutput.h"
+#include "sound/soundbank.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+HeardCues::HeardCues(const QString &appFolder) {
+    for (const char *name : {"2", "4"}) {
+        const auto sound =
+            SoundBank::instance().sound(appFolder + QStringLiteral("/%1.mp3").arg(name));
+        if (!sound)
+            return;
+        cues_[QLatin1String(name)] = scaledBy(sound->samples, 0.5); // a player plays at 50 of 100
+    }
+}
+
+double HeardCues::seconds(const QString &name) const {
+    const auto it = cues_.find(name);
+    return it == cues_.end() ? 0 : double(it->second.size()) / AudioOutput::rate;
+}
+
+std::vector<HeardCues::Heard> HeardCues::since(const Recording &recording, size_t from) const {
+    // The search starts a little earlier, as a monitor may leave out the first
+    // samples of a cue (which then seems to start before `from`).
+    const size_t searchFrom = from - std::min(from, size_t(4096));
+    const std::span<const int16_t> samples =
+        std::span<const int16_t>(recording.samples)
+            .subspan(std::min(searchFrom, recording.samples.size()));
+    std::vector<Heard> heard;
+    for (const auto &[name, cue] : cues_)
+        for (CueMatch match : findCue(samples, cue)) {
+            match.start += searchFrom;
+            if (match.start + monitorSkip >= from)
+                heard.push_back({name, match});
+        }
+    std::sort(heard.begin(), heard.end(),
+              [](const Heard &a, const Heard &b) { return a.match.start < b.match.start; });
+    return heard;
+}
+
+QString HeardCues::sequence(const std::vector<Heard> &heard) {
+    QStringList tokens;
+    for (const Heard &h : heard)
+        tokens.append(h.name + (h.match.whole ? QString() : QStringLiteral("-")));
+    return tokens.join(QLatin1Char(' '));
+}

@@ -1,0 +1,352 @@
+// The multiplication-table screen driven on a real desktop: the built program
+// started as a user starts it, real pointer drags (xdotool) of number tiles
+// onto its answer slots, the answer cues found in a recording of the session's
+// null sink, and drags to and from another program (textpeer). Run with
+// QT_SCALE_FACTOR=2 it does the same on a screen of double density.
+#include "desktop.h"
+#include "heardcues.h"
+#include "soundrecorder.h"
+
+#include "board.h"
+#include "form1.h"
+#include "form3.h"
+#include "look.h"
+#include "sound/audiooutput.h"
+#include "twips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+using desktop::WindowId;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
+const QString kForm3Name = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
+const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
+
+QString buttonName(Qt::MouseButton button) {
+    return button == Qt::RightButton    ? QStringLiteral("3")
+           : button == Qt::MiddleButton ? QStringLiteral("2")
+                                        : QStringLiteral("1");
+}
+
+// Presses the button at `from`, moves to `to` and releases there, with the
+// pauses that a drag between programs needs to be taken.
+void dragWith(Qt::MouseButton button, QPoint from, QPoint to) {
+    const QString b = buttonName(button);
+    const QPoint middle = (from + to) / 2;
+    desktop::run(QStringLiteral("xdotool"), {"mousemove",
+                                             "--sync",
+                                             QString::number(from.x()),
+                                             QString::number(from.y()),
+                                             "sleep",
+                                             "0.05",
+                                             "mousedown",
+                                             b,
+                                             "sleep",
+                                             "0.1",
+                                             "mousemove",
+                                             QString::number(middle.x()),
+                                             QString::number(middle.y()),
+                                             "sleep",
+                                             "0.1",
+                                             "mousemove",
+                                             "--sync",
+                                             QString::number(to.x()),
+                                             QString::number(to.y()),
+                                             "sleep",
+                                             "0.2",
+                                             "mouseup",
+                                             b});
+}
+
+} // namespace
+
+class TestForm3E2E : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opensWithNoTableChosen();
+    void rightAnswerStays();
+    void wrongAnswerIsEmptied();
+    void everyButtonDragsATile_data();
+    void everyButtonDragsATile();
+    void textFromAnotherProgramIsJudgedAndKept();
+    void otherDropsFromAnotherProgram_data();
+    void otherDropsFromAnotherProgram();
+    void tileDroppedIntoAnotherProgram();
+    void checkBoxShowsTheProducts();
+    void backReturnsToTheMenu();
+    void cleanupTestCase();
+
+private:
+    // A place of Form3's design (twips) as a point on the screen: its middle.
+    QPoint onScreen(const QRect &twipsPlace) const {
+        const QRect r =
+            twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
+        return form3_.topLeft() + (QPointF(r.center()) * scale_).toPoint();
+    }
+    QPoint tile(int number) const {
+        return onScreen(board::tilePlace(Form3::boardDesign(), number));
+    }
+    QPoint slotOfRow(int row) const {
+        return onScreen(Form3::boardDesign().answerSlots.at(size_t(row - 1)).place);
+    }
+    // Whether the slot of the row shows any text: dark pixels inside its border.
+    bool slotShowsText(int row) const;
+    // Drags and waits until the cue it caused has sounded whole; the cues heard.
+    QString dragAndListen(Qt::MouseButton button, QPoint from, QPoint to);
+    QString shotName(const QString &name) const {
+        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
+    }
+    QString peerSays(const QString &prefix, int timeoutMs = 5000);
+
+    qreal scale_ = 1;
+    QProcess program_;
+    QProcess peer_;
+    QPoint peerCorner_;
+    QPoint peerEdit_;
+    QPoint peerBox_;
+    QPoint peerSource_;
+    WindowId menu_ = 0;
+    WindowId window_ = 0;
+    QRect form3_;
+    std::unique_ptr<Form1> replica_;
+    std::unique_ptr<HeardCues> cues_;
+    std::unique_ptr<SoundRecorder> recorder_;
+};
+
+void TestForm3E2E::initTestCase() {
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
+    look::applyApplicationLook(*qApp);
+    replica_ = std::make_unique<Form1>();
+    replica_->show();
+    scale_ = replica_->devicePixelRatioF();
+
+    cues_ = std::make_unique<HeardCues>(QStringLiteral(KELVARO_APP_DIR));
+    QVERIFY2(!cues_->empty(), "the program's cues are missing");
+    recorder_ =
+        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program_.setProcessEnvironment(env);
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
+    QVERIFY(program_.waitForStarted());
+    menu_ = desktop::waitForWindow(kMenuName, 15000);
+    QVERIFY(menu_);
+    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+
+    QMenuBar *bar = replica_->menuBar();
+    auto *command = replica_->findChild<QAction *>(QStringLiteral("tarb"));
+    QVERIFY(command);
+    desktop::click(
+        desktop::geometry(menu_).topLeft() +
+        (QPointF(bar->mapTo(replica_.get(), bar->actionGeometry(command).center())) * scale_)
+            .toPoint());
+    window_ = desktop::waitForWindow(kForm3Name, 5000);
+    QVERIFY(window_);
+    QVERIFY(desktop::waitUntilDrawn(window_, 3000));
+    form3_ = desktop::geometry(window_);
+    QCOMPARE(form3_.size(), twipsSize(12435, 9690) * scale_);
+}
+
+bool TestForm3E2E::slotShowsText(int row) const {
+    // A file of this process's own: the tests at each density run side by side.
+    const QString file = QDir::temp().filePath(
+        QStringLiteral("kelvaro-form3-slot-%1.png").arg(QCoreApplication::applicationPid()));
+    desktop::run(QStringLiteral("import"), {"-window", "root", file});
+    const QImage shot(file);
+    QFile::remove(file);
+    if (!QRect(QPoint(0, 0), shot.size()).contains(form3_))
+        qFatal("no screenshot of the whole screen in %s", qPrintable(file));
+    const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
+    const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
+    const QRect inside =
+        QRect(form3_.topLeft() + (QPointF(r.topLeft()) * scale_).toPoint(), r.size() * scale_)
+            .adjusted(int(3 * scale_), int(3 * scale_), -int(3 * scale_), -int(3 * scale_));
+    int dark = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                ++dark;
+    return dark > 20;
+}
+
+QString TestForm3E2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint to) {
+    const size_t before = recorder_->sampleCount();
+    dragWith(button, from, to);
+    // Long enough for any cue to sound whole, and for a second to follow.
+    const double longest =
+        std::max(cues_->seconds(QStringLiteral("2")), cues_->seconds(QStringLiteral("4")));
+    std::this_thread::sleep_for(std::chrono::duration<double>(longest) + 600ms);
+    return HeardCues::sequence(cues_->since(recorder_->recording(), before));
+}
+
+QString TestForm3E2E::peerSays(const QString &prefix, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (peer_.canReadLine() || peer_.waitForReadyRead(100)) {
+            while (peer_.canReadLine()) {
+                const QString line = QString::fromUtf8(peer_.readLine()).chopped(1);
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size());
+            }
+        }
+    }
+    return QStringLiteral("(nothing)");
+}
+
+void TestForm3E2E::opensWithNoTableChosen() {
+    desktop::screenshotWindow(shotName(QStringLiteral("form3-opened")), window_);
+    // No table is chosen: the slots take no drop, and nothing sounds.
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QString());
+    QVERIFY(!slotShowsText(3));
+}
+
+void TestForm3E2E::rightAnswerStays() {
+    desktop::click(onScreen(QRect(5040, 240, 975, 495))); // Option6: table 6
+    QTest::qWait(300);
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QStringLiteral("2"));
+    QVERIFY(slotShowsText(3));
+}
+
+void TestForm3E2E::wrongAnswerIsEmptied() {
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(19), slotOfRow(3)), QStringLiteral("4"));
+    QVERIFY(!slotShowsText(3));
+    // A tile dropped on another tile changes nothing.
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(24), tile(25)), QString());
+}
+
+void TestForm3E2E::everyButtonDragsATile_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("row");
+    QTest::addRow("right button") << Qt::RightButton << 6 << 1;
+    QTest::addRow("middle button") << Qt::MiddleButton << 12 << 2;
+    QTest::addRow("left button") << Qt::LeftButton << 18 << 3;
+    QTest::addRow("reordered 78") << Qt::LeftButton << 78 << 13; // 6 × 13 has no row
+}
+
+void TestForm3E2E::everyButtonDragsATile() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, number);
+    QFETCH(int, row);
+    if (row > 10) {
+        // Tile "78" is one of the reordered elements: it still carries "78",
+        // which is wrong for row 10 (60).
+        QCOMPARE(dragAndListen(button, tile(number), slotOfRow(10)), QStringLiteral("4"));
+        QVERIFY(!slotShowsText(10));
+        desktop::screenshotWindow(shotName(QStringLiteral("form3-answers")), window_);
+        return;
+    }
+    QCOMPARE(dragAndListen(button, tile(number), slotOfRow(row)), QStringLiteral("2"));
+    QVERIFY(slotShowsText(row));
+}
+
+void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    peer_.setProcessEnvironment(env);
+    peer_.start(QStringLiteral(KELVARO_PEER), {QStringLiteral("18 ")});
+    QVERIFY(peer_.waitForStarted());
+    const QStringList edit = peerSays(QStringLiteral("edit ")).split(u' ');
+    const QStringList box = peerSays(QStringLiteral("box ")).split(u' ');
+    const QStringList source = peerSays(QStringLiteral("source ")).split(u' ');
+    QCOMPARE(edit.size(), 2);
+    QCOMPARE(source.size(), 2);
+    QCOMPARE(box.size(), 2);
+    const WindowId peerWindow = desktop::waitForWindow(kPeerName, 5000);
+    QVERIFY(peerWindow);
+    QVERIFY(desktop::waitUntilDrawn(peerWindow, 3000));
+    const QRect peer = desktop::geometry(peerWindow);
+    QVERIFY2(!peer.intersects(form3_), "the peer must not cover the screen");
+    peerEdit_ = peer.topLeft() + (QPointF(edit[0].toInt(), edit[1].toInt()) * scale_).toPoint();
+    peerBox_ = peer.topLeft() + (QPointF(box[0].toInt(), box[1].toInt()) * scale_).toPoint();
+    peerSource_ =
+        peer.topLeft() + (QPointF(source[0].toInt(), source[1].toInt()) * scale_).toPoint();
+
+    // "18 " with its blank is not "24", nor even "18": wrong, and emptied.
+    QCOMPARE(dragAndListen(Qt::LeftButton, peerEdit_, slotOfRow(4)), QStringLiteral("4"));
+    QVERIFY(!slotShowsText(4));
+    // Taken as a copy: the other program keeps the text the child dragged.
+    peer_.write("text\n");
+    QCOMPARE(peerSays(QStringLiteral("text ")), QStringLiteral("\"18 \""));
+}
+
+void TestForm3E2E::otherDropsFromAnotherProgram_data() {
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("heard");
+    // Megabytes of text are taken and judged at once: the cue sounds whole
+    // in the time a short answer's does.
+    QTest::addRow("4 MB of text") << "text 4194304"
+                                  << "4";
+    QTest::addRow("a file") << "file /tmp/kelvaro-answer.txt"
+                            << "4";
+    QTest::addRow("a picture, no text") << "picture"
+                                        << "";
+}
+
+void TestForm3E2E::otherDropsFromAnotherProgram() {
+    QFETCH(QString, offer);
+    QFETCH(QString, heard);
+    QVERIFY(peer_.state() == QProcess::Running);
+    peer_.write(QStringLiteral("offer %1\n").arg(offer).toUtf8());
+    QCOMPARE(peerSays(QStringLiteral("offered")), QString());
+    QCOMPARE(dragAndListen(Qt::LeftButton, peerSource_, slotOfRow(5)), heard);
+    QVERIFY(!slotShowsText(5));
+    // The screen still answers: a right answer after it is taken.
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(30), slotOfRow(5)), QStringLiteral("2"));
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(31), slotOfRow(5)), QStringLiteral("4"));
+}
+
+void TestForm3E2E::tileDroppedIntoAnotherProgram() {
+    QVERIFY(peer_.state() == QProcess::Running);
+    QCOMPARE(dragAndListen(Qt::LeftButton, tile(37), peerBox_), QString());
+    QCOMPARE(peerSays(QStringLiteral("dropped ")), QStringLiteral("\"37\""));
+    peer_.closeWriteChannel();
+    QVERIFY(peer_.waitForFinished(5000));
+}
+
+void TestForm3E2E::checkBoxShowsTheProducts() {
+    desktop::click(onScreen(QRect(8040, 960, 1215, 375)));
+    QTest::qWait(400);
+    QVERIFY(slotShowsText(10)); // the product "60" stands where the empty slot stood
+    desktop::screenshotWindow(shotName(QStringLiteral("form3-products")), window_);
+    // A little aside: xdotool waits for ever to move the pointer where it is.
+    desktop::click(onScreen(QRect(8040, 960, 1215, 375)) + QPoint(3, 1));
+    QTest::qWait(400);
+    QVERIFY(!slotShowsText(10));
+    QVERIFY(slotShowsText(3)); // the answers are back
+}
+
+void TestForm3E2E::backReturnsToTheMenu() {
+    desktop::click(onScreen(QRect(9480, 8760, 1335, 735)));
+    QVERIFY(desktop::waitForWindowGone(window_, 3000));
+    QVERIFY(desktop::exists(menu_));
+}
+
+void TestForm3E2E::cleanupTestCase() {
+    if (peer_.state() != QProcess::NotRunning) {
+        peer_.kill();
+        peer_.waitForFinished();
+    }
+    program_.kill();
+    program_.waitForFinished();
+    recorder_.reset();
+}
+
+QTEST_MAIN(TestForm3E2E)
+#include "test_form3_e2e.moc"

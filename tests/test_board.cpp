@@ -1,0 +1,400 @@
+#include "board.h"
+#include "look.h"
+#include "numberboard.h"
+#include "shape.h"
+#include "testsupport.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <set>
+
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+namespace {
+
+// A screen with ten slots, as the multiplication screens have.
+board::BoardDesign tenSlotDesign() {
+    board::BoardDesign design{6720, 1080, {}};
+    for (int row = 1; row <= 10; ++row)
+        design.answerSlots.push_back(
+            {board::slotOfRow(row), QRect(8160, 1440 + 720 * (row - 1), 975, 615)});
+    return design;
+}
+
+// A window carrying a board, shown offscreen so that drops reach it.
+struct BoardWindow {
+    QWidget window;
+    NumberBoard *board;
+    explicit BoardWindow(const board::BoardDesign &design = tenSlotDesign()) {
+        window.resize(twipsSize(12435, 9690));
+        board = new NumberBoard(design, &window);
+        window.show();
+    }
+    BoardLabel *element(int index) const { return board->elements()[index]; }
+    void enableSlots() const {
+        for (const board::SlotDesign &slot : board->design().answerSlots)
+            element(slot.element)->setEnabled(true);
+    }
+};
+
+// What a press dragged, seen through the board's drag runner.
+struct SeenDrag {
+    int count = 0;
+    QStringList formats;
+    QString text;
+    Qt::DropActions actions;
+    bool ownPicture = false;
+};
+
+} // namespace
+
+class TestBoard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void tilesShowTheirNumbers_data();
+    void tilesShowTheirNumbers();
+    void everyNumberHasOneTile();
+    void tilesStandRightToLeftInRows();
+    void judgingAnswers_data();
+    void judgingAnswers();
+    void slotsOfRows();
+
+    void boardLooksAndPlaces();
+    void pressRule_data();
+    void pressRule();
+    void dropThenChecksInsideThePress();
+    void drops_data();
+    void drops();
+    void droppingTheShownNumberRaisesNoChange();
+    void hugeTextIsTakenAtOnce();
+    void shapesTakeNoMouse();
+};
+
+void TestBoard::initTestCase() {
+    look::applyApplicationLook(*qApp);
+}
+
+void TestBoard::tilesShowTheirNumbers_data() {
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("number");
+    QTest::addRow("first tile") << 0 << 1;
+    QTest::addRow("before the slot") << 49 << 50;
+    QTest::addRow("after the slot") << 51 << 51;
+    QTest::addRow("72 in order") << 72 << 72;
+    QTest::addRow("73 reversed") << 78 << 73;
+    QTest::addRow("78 reversed") << 73 << 78;
+    QTest::addRow("79 in order") << 79 << 79;
+    QTest::addRow("81 reversed") << 86 << 81;
+    QTest::addRow("86 reversed") << 81 << 86;
+    QTest::addRow("91 shifted") << 93 << 91;
+    QTest::addRow("96 shifted") << 98 << 96;
+    QTest::addRow("97") << 92 << 97;
+    QTest::addRow("98") << 91 << 98;
+    QTest::addRow("99 in order") << 99 << 99;
+    QTest::addRow("100") << 100 << 100;
+    QTest::addRow("slot 50") << 50 << 0;
+    QTest::addRow("slot 101") << 101 << 0;
+    QTest::addRow("below") << -1 << 0;
+}
+
+void TestBoard::tilesShowTheirNumbers() {
+    QFETCH(int, element);
+    QFETCH(int, number);
+    QCOMPARE(board::numberOfTile(element), number);
+    if (number)
+        QCOMPARE(board::tileOfNumber(number), element);
+}
+
+void TestBoard::everyNumberHasOneTile() {
+    std::set<int> numbers;
+    for (int element = 0; element <= 100; ++element) {
+        const int number = board::numberOfTile(element);
+        QCOMPARE(board::isTile(element), number != 0);
+        if (number) {
+            QVERIFY(number >= 1 && number <= 100);
+            QVERIFY2(numbers.insert(number).second, qPrintable(QString::number(number)));
+        }
+    }
+    QCOMPARE(numbers.size(), std::size_t(100));
+    QCOMPARE(board::tileOfNumber(0), -1);
+    QCOMPARE(board::tileOfNumber(101), -1);
+}
+
+void TestBoard::tilesStandRightToLeftInRows() {
+    const board::BoardDesign design{6840, 240, {}};
+    QCOMPARE(board::tilePlace(design, 1), QRect(6840, 240, 615, 735));
+    QCOMPARE(board::tilePlace(design, 10), QRect(6840 - 6480, 240, 615, 735));
+    QCOMPARE(board::tilePlace(design, 11), QRect(6840, 240 + 840, 615, 735));
+    QCOMPARE(board::tilePlace(design, 73), QRect(6840 - 1440, 240 + 7 * 840, 615, 735));
+    QCOMPARE(board::tilePlace(design, 100), QRect(6840 - 6480, 240 + 9 * 840, 615, 735));
+}
+
+void TestBoard::judgingAnswers_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("verdict");
+    const int right = int(board::Verdict::Right);
+    const int wrong = int(board::Verdict::Wrong);
+    const int none = int(board::Verdict::NotAnAnswer);
+    QTest::addRow("same") << "18"
+                          << "18" << right;
+    QTest::addRow("other number") << "19"
+                                  << "18" << wrong;
+    QTest::addRow("leading zero") << "07"
+                                  << "7" << wrong;
+    QTest::addRow("leading blank") << " 7"
+                                   << "7" << wrong;
+    QTest::addRow("trailing blank") << "18 "
+                                    << "18" << wrong;
+    QTest::addRow("no product yet") << "18"
+                                    << "" << wrong;
+    QTest::addRow("emptied slot") << ""
+                                  << "18" << none;
+    QTest::addRow("emptied, no product") << ""
+                                         << "" << none;
+}
+
+void TestBoard::judgingAnswers() {
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    QFETCH(int, verdict);
+    QCOMPARE(int(board::judge(answer, expected)), verdict);
+}
+
+void TestBoard::slotsOfRows() {
+    QCOMPARE(board::slotOfRow(1), 50);
+    QCOMPARE(board::slotOfRow(2), 101);
+    QCOMPARE(board::slotOfRow(10), 109);
+    QCOMPARE(board::slotOfRow(11), 0);
+    for (int row = 1; row <= 10; ++row)
+        QCOMPARE(board::rowOfSlot(board::slotOfRow(row)), row);
+    QCOMPARE(board::rowOfSlot(49), 0);
+    QCOMPARE(board::rowOfSlot(100), 0);
+}
+
+void TestBoard::boardLooksAndPlaces() {
+    // The arithmetic screen's board: one large slot.
+    const board::BoardDesign design{6720, 240, {{50, QRect(7560, 2400, 1455, 735)}}};
+    BoardWindow w(design);
+    QCOMPARE(w.board->elements().indices().size(), std::size_t(101));
+    QVERIFY(!w.board->elements().contains(101));
+
+    BoardLabel *tile = w.element(board::tileOfNumber(73));
+    QCOMPARE(tile->objectName(), QStringLiteral("Label2(78)"));
+    QCOMPARE(tile->caption(), QStringLiteral("73"));
+    QCOMPARE(tile->geometry(), twipsRect(6720 - 1440, 240 + 7 * 840, 615, 735));
+    QCOMPARE(tile->palette().color(QPalette::Window), look::kPanelColour);
+    QCOMPARE(tile->font().pixelSize(), pointsToPixels(26.25));
+    QVERIFY(tile->font().bold());
+    QCOMPARE(w.element(100)->font().pixelSize(), pointsToPixels(24));
+    QCOMPARE(tile->alignment(), Qt::AlignCenter);
+    QCOMPARE(tile->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(tile->frameShape(), QFrame::Box);
+
+    BoardLabel *slot = w.element(50);
+    QCOMPARE(slot->geometry(), twipsRect(7560, 2400, 1455, 735));
+    QCOMPARE(slot->caption(), QString());
+    QVERIFY(!slot->isEnabled());
+    QCOMPARE(slot->palette().color(QPalette::Window), look::kSlotColour);
+    QCOMPARE(slot->textFormat(), Qt::PlainText);
+    QCOMPARE(slot->font().pixelSize(), pointsToPixels(26.25));
+    QVERIFY(slot->acceptDrops() && tile->acceptDrops());
+}
+
+void TestBoard::pressRule_data() {
+    QTest::addColumn<int>("element");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("dragged"); // empty: no drag
+    QTest::addRow("tile 1 left") << 0 << Qt::LeftButton << "1";
+    QTest::addRow("tile 1 middle") << 0 << Qt::MiddleButton << "1";
+    QTest::addRow("tile 1 right") << 0 << Qt::RightButton << "";
+    QTest::addRow("tile 2 right") << 1 << Qt::RightButton << "2";
+    QTest::addRow("tile 73 left") << 78 << Qt::LeftButton << "73";
+    QTest::addRow("tile 98 right") << 91 << Qt::RightButton << "98";
+    QTest::addRow("tile 100 middle") << 100 << Qt::MiddleButton << "100";
+    QTest::addRow("slot 50 left") << 50 << Qt::LeftButton << "";
+    QTest::addRow("slot 50 right") << 50 << Qt::RightButton << "";
+    QTest::addRow("slot 101 middle") << 101 << Qt::MiddleButton << "";
+    QTest::addRow("slot 109 left") << 109 << Qt::LeftButton << "";
+    QTest::addRow("tile 5 back button") << 4 << Qt::BackButton << "";
+}
+
+void TestBoard::pressRule() {
+    QFETCH(int, element);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, dragged);
+    BoardWindow w;
+    w.enableSlots();
+    SeenDrag seen;
+    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+        ++seen.count;
+        seen.formats = drag.mimeData()->formats();
+        seen.text = drag.mimeData()->text();
+        seen.actions = allowed;
+        seen.ownPicture = !drag.pixmap().isNull();
+    });
+    // A press alone, with no movement, starts the drag.
+    QTest::mousePress(w.element(element), button, Qt::NoModifier, QPoint(5, 5));
+    if (dragged.isEmpty()) {
+        QCOMPARE(seen.count, 0);
+        return;
+    }
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.text, dragged);
+    QCOMPARE(seen.formats, QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(seen.actions, Qt::DropActions(Qt::MoveAction));
+    QVERIFY(!seen.ownPicture);
+    // The tile stays as it was.
+    QCOMPARE(w.element(element)->caption(), dragged);
+    QVERIFY(w.element(element)->isVisible());
+}
+
+void TestBoard::dropThenChecksInsideThePress() {
+    // A wrong answer is emptied by the screen's check; the emptying raises the
+    // check once more, nested, and all of it happens before the press returns.
+    BoardWindow w;
+    w.enableSlots();
+    QStringList events;
+    int depth = 0;
+    connect(w.board, &NumberBoard::change, this, [&](int index) {
+        ++depth;
+        const QString caption = w.element(index)->caption();
+        events << QStringLiteral("change %1 '%2' depth %3").arg(index).arg(caption).arg(depth);
+        if (board::judge(caption, QStringLiteral("18")) == board::Verdict::Wrong)
+            w.element(index)->setCaption(QString());
+        --depth;
+    });
+    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+        events << QStringLiteral("drag");
+        dropOn(w.element(102), *drag.mimeData(), allowed);
+        events << QStringLiteral("drag over");
+    });
+    QTest::mousePress(w.element(board::tileOfNumber(19)), Qt::LeftButton);
+    events << QStringLiteral("press over");
+    QCOMPARE(events, (QStringList{"drag", "change 102 '19' depth 1", "change 102 '' depth 2",
+                                  "drag over", "press over"}));
+
+    events.clear();
+    QTest::mousePress(w.element(board::tileOfNumber(18)), Qt::RightButton);
+    QCOMPARE(events, (QStringList{"drag", "change 102 '18' depth 1", "drag over"}));
+    QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+}
+
+void TestBoard::drops_data() {
+    QTest::addColumn<int>("element");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("text"); // null: data without plain text
+    QTest::addColumn<bool>("taken");
+
+    QTest::addRow("number on slot") << 102 << true << false << "18" << true;
+    QTest::addRow("trailing blank kept") << 102 << true << false << "18 " << true;
+    QTest::addRow("blanks and lines kept") << 50 << true << false << " 1\n8\t" << true;
+    QTest::addRow("markup stays text")
+        << 50 << true << false << "<img src=\"x.png\"><b>7</b>" << true;
+    QTest::addRow("file address") << 109 << true << false << "file:///home/child/a.txt" << true;
+    QTest::addRow("empty text") << 50 << true << false << "" << true;
+    QTest::addRow("picture without text") << 50 << true << false << QString() << false;
+    QTest::addRow("disabled slot") << 102 << false << false << "18" << false;
+    QTest::addRow("hidden slot") << 102 << true << true << "18" << false;
+    QTest::addRow("tile") << 17 << true << false << "19" << false;
+    QTest::addRow("tile 100") << 100 << true << false << "19" << false;
+}
+
+void TestBoard::drops() {
+    QFETCH(int, element);
+    QFETCH(bool, enabled);
+    QFETCH(bool, hidden);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    BoardWindow w;
+    w.enableSlots();
+    BoardLabel *target = w.element(element);
+    const QString before = target->caption();
+    target->setEnabled(enabled);
+    target->setHidden(hidden);
+    QSignalSpy changes(w.board, &NumberBoard::change);
+
+    QMimeData data;
+    if (text.isNull())
+        data.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    else
+        data.setText(text);
+    const DropResult drop = dropOn(target, data);
+
+    QCOMPARE(drop.entered, taken);
+    QCOMPARE(drop.dropped, taken);
+    if (!taken) {
+        QCOMPARE(target->caption(), before);
+        QCOMPARE(changes.count(), 0);
+        return;
+    }
+    // Taken from another program as a copy, never a move, so that program
+    // keeps the text the child dragged out of it.
+    QCOMPARE(drop.action, Qt::CopyAction);
+    QCOMPARE(target->caption(), text);
+    QCOMPARE(target->text(), text);
+    QCOMPARE(target->textFormat(), Qt::PlainText);
+    QCOMPARE(changes.count(), text.isEmpty() ? 0 : 1);
+    if (!text.isEmpty())
+        QCOMPARE(changes.first().first().toInt(), element);
+}
+
+void TestBoard::droppingTheShownNumberRaisesNoChange() {
+    BoardWindow w;
+    w.enableSlots();
+    QSignalSpy changes(w.board, &NumberBoard::change);
+    QVERIFY(dropText(w.element(103), QStringLiteral("24")).dropped);
+    QVERIFY(dropText(w.element(103), QStringLiteral("24")).dropped);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(dropText(w.element(103), QStringLiteral("25")).dropped);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(w.element(103)->caption(), QStringLiteral("25"));
+}
+
+void TestBoard::hugeTextIsTakenAtOnce() {
+    // Eight megabytes of text from another program: taken, judged and drawn
+    // without holding up the screen.
+    BoardWindow w;
+    w.enableSlots();
+    QString huge(8 * 1024 * 1024, u'9');
+    huge += u'\u0663';
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(dropText(w.element(50), huge).dropped);
+    QCOMPARE(w.element(50)->caption(), huge);
+    QCOMPARE(board::judge(w.element(50)->caption(), QStringLiteral("9")), board::Verdict::Wrong);
+    w.window.grab();
+    // A board that laid out the whole text would take seconds; a generous bound.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestBoard::shapesTakeNoMouse() {
+    QWidget window;
+    window.resize(400, 300);
+    auto *below = new QWidget(&window);
+    below->setGeometry(0, 0, 400, 300);
+    auto *shape = new Shape(QStringLiteral("Shape1"), QRect(10, 10, 100, 100),
+                            ShapeDesign{{}, look::kPanelColour, 5, false}, &window);
+    QVERIFY(shape->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Drawn behind the controls made before it.
+    QCOMPARE(window.children().first(), shape);
+    window.show();
+    const QImage image = shape->grab().toImage();
+    QCOMPARE(QColor(image.pixel(2, 2)), look::kPanelColour);
+    QCOMPARE(QColor(image.pixel(4, 50)), look::kPanelColour);
+    QVERIFY(QColor(image.pixel(50, 50)) != look::kPanelColour);
+}
+
+QTEST_MAIN(TestBoard)
+#include "test_board.moc"
