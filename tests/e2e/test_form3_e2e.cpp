@@ -30,7 +30,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-const QString kForm3Name = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
+// The title as the program shows it: a left-to-right mark, then the caption.
+const QString kForm3Name =
+    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
 const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
 
 QString buttonName(Qt::MouseButton button) {
