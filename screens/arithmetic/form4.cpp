@@ -94,7 +94,10 @@ Form4::Form4(QWidget *owner, arithmetic::Counters &counters)
                          twipsRect(8160, 360, 975, 495), this);
     for (QRadioButton *option : {Option1, Option2}) {
         option->setFont(look::arabicFont(20.25));
-        look::setTextColour(option, look::kWindowColour);
+        // The caption only: the dot of the chosen button keeps its dark colour.
+        QPalette palette = option->palette();
+        palette.setColor(QPalette::WindowText, look::kWindowColour);
+        option->setPalette(palette);
     }
 
     Frame1 = new QFrame(this);
@@ -133,17 +136,18 @@ Form4::Form4(QWidget *owner, arithmetic::Counters &counters)
                        look::sansFont(13.5), look::kWindowColour, this);
     Label4->setVisible(false);
 
-    // Both faces share one box; at most one of them shows.
+    Label5 = makeLabel(QStringLiteral("Label5"), twipsRect(7920, 6000, 3975, 1095),
+                       look::arabicFont(36), look::kWindowColour, this);
+    look::setTextColour(Label5, QColor(0xff, 0x00, 0x00));
+
+    // Both faces share one box; at most one of them shows. The box reaches
+    // into the top of the word's label, so the faces stand above it, whole.
     Image1 = new ImageBox(QStringLiteral("Image1"), twipsRect(8880, 4200, 2295, 1935), this);
     Image1->setPicture(pictures::kSmilingFace);
     Image1->setVisible(false);
     Image2 = new ImageBox(QStringLiteral("Image2"), twipsRect(8880, 4200, 2295, 1935), this);
     Image2->setPicture(pictures::kFrowningFace);
     Image2->setVisible(false);
-
-    Label5 = makeLabel(QStringLiteral("Label5"), twipsRect(7920, 6000, 3975, 1095),
-                       look::arabicFont(36), look::kWindowColour, this);
-    look::setTextColour(Label5, QColor(0xff, 0x00, 0x00));
 
     Command2 =
         new PictureButton(QStringLiteral("Command2"), QStringLiteral("البدء"), pictures::kCheckMark,
