@@ -1,5 +1,6 @@
 #include "arithmetic.h"
 #include "captionlabel.h"
+#include "countingtimer.h"
 #include "form4.h"
 #include "imagebox.h"
 #include "look.h"
@@ -9,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTest>
@@ -63,11 +65,15 @@ struct Screen {
     bool frowning() const {
         return form->findChild<ImageBox *>(QStringLiteral("Image2"))->isVisible();
     }
+    bool enabled(int timer) const {
+        return timer == arithmetic::kDrawTimer ? form->drawTimer()->isEnabled()
+                                               : form->countingTimer(timer)->isEnabled();
+    }
     // The counting timers that run, by number.
     QList<int> running() const {
         QList<int> numbers;
         for (int number = 1; number <= arithmetic::kTimerCount; ++number)
-            if (number != arithmetic::kDrawTimer && form->timer(number)->isEnabled())
+            if (number != arithmetic::kDrawTimer && enabled(number))
                 numbers << number;
         return numbers;
     }
@@ -111,6 +117,7 @@ private slots:
     void draw();
     void drawAgainUsesTheRangeChosenMeanwhile();
     void realTimersDrawAProblem();
+    void countingTimerCountsItsPeriods();
     void operationChangedWhileAProblemStands();
     void startBeforeChoosingAnOperation();
     void repeatedStartRunsTwoCountingTimers();
@@ -132,7 +139,7 @@ void TestArithmetic::opensWithNothingChosen() {
     for (int number = 4; number <= 7; ++number)
         QVERIFY(!s.option(number)->isChecked());
     for (int number = 1; number <= arithmetic::kTimerCount; ++number)
-        QVERIFY2(!s.form->timer(number)->isEnabled(), qPrintable(QString::number(number)));
+        QVERIFY2(!s.enabled(number), qPrintable(QString::number(number)));
     QVERIFY(!s.slot()->isEnabled());
     QVERIFY(!s.expected()->isVisibleTo(s.form.get()));
     QVERIFY(!s.smiling() && !s.frowning());
@@ -281,7 +288,7 @@ void TestArithmetic::draw() {
     s.draw(operation, first, second);
     QVERIFY(s.slot()->isEnabled());
     QCOMPARE(s.expected()->caption(), expected);
-    QVERIFY(s.form->timer(arithmetic::kDrawTimer)->isEnabled());
+    QVERIFY(s.enabled(arithmetic::kDrawTimer));
     QCOMPARE(s.running(), drawsAgain ? (QList<int>{4, 5}) : QList<int>());
     QCOMPARE(s.first()->caption(), first);
     QCOMPARE(s.second()->caption(), second);
@@ -331,6 +338,40 @@ void TestArithmetic::realTimersDrawAProblem() {
     QVERIFY(s.slot()->isEnabled());
 }
 
+void TestArithmetic::countingTimerCountsItsPeriods() {
+    CountingTimer timer(QStringLiteral("Timer2"), 15, nullptr);
+    QCOMPARE(timer.takeTicks(), 0);
+    timer.setEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(200);
+    qint64 ticks = timer.takeTicks();
+    const qint64 upper = clock.elapsed() / 15;
+    QVERIFY2(ticks >= 200 / 15 && ticks <= upper, qPrintable(QString::number(ticks)));
+    // Switching on a running timer keeps its phase and its count.
+    timer.setEnabled(true);
+    QTest::qWait(100);
+    ticks += timer.takeTicks();
+    QVERIFY2(ticks >= 300 / 15 && ticks <= clock.elapsed() / 15,
+             qPrintable(QString::number(ticks)));
+    timer.setEnabled(false);
+    QTest::qWait(50);
+    QCOMPARE(timer.takeTicks(), 0);
+
+    // The screen takes the ticks before it reads the operands: a range chosen
+    // a moment after Start empties operands that have run.
+    Screen s;
+    s.chooseOperation(1);
+    s.chooseRange(7);
+    s.form->Command2_Click();
+    QTest::qWait(100);
+    s.form->catchUp();
+    QVERIFY(s.counters.value(11) != 0 || s.first()->caption() == QLatin1String("50"));
+    QVERIFY(!s.first()->caption().isEmpty());
+    s.chooseRange(7);
+    QCOMPARE(s.first()->caption(), QString());
+}
+
 void TestArithmetic::operationChangedWhileAProblemStands() {
     Screen s;
     s.draw(1, QStringLiteral("9"), QStringLiteral("4"));
@@ -349,7 +390,7 @@ void TestArithmetic::operationChangedWhileAProblemStands() {
     QVERIFY(!s.smiling() && !s.frowning());
     // Emptying the slot is no answer: the only request is the stop.
     QCOMPARE(s.sounds, QStringList{QStringLiteral("stop")});
-    QVERIFY(s.form->timer(arithmetic::kDrawTimer)->isEnabled());
+    QVERIFY(s.enabled(arithmetic::kDrawTimer));
 
     s.form->Timer3_Timer();
     QCOMPARE(s.expected()->caption(), QStringLiteral("0"));
@@ -369,14 +410,14 @@ void TestArithmetic::startBeforeChoosingAnOperation() {
     QCOMPARE(s.first()->caption(), QString());
     QCOMPARE(s.sounds, QStringList{QStringLiteral("stop")});
     for (int number = 1; number <= arithmetic::kTimerCount; ++number)
-        QVERIFY(!s.form->timer(number)->isEnabled());
+        QVERIFY(!s.enabled(number));
 }
 
 void TestArithmetic::repeatedStartRunsTwoCountingTimers() {
     Screen s;
     s.chooseOperation(1);
     s.form->Command2_Click();
-    SwitchTimer *draw = s.form->timer(arithmetic::kDrawTimer);
+    SwitchTimer *draw = s.form->drawTimer();
     QTest::qWait(400);
     for (const int range : {3, 3, 6, 7, 6, 4}) {
         s.chooseRange(range);

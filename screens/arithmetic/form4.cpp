@@ -16,6 +16,8 @@
 #include <QFrame>
 #include <QRadioButton>
 
+#include <algorithm>
+
 using arithmetic::Operation;
 
 namespace {
@@ -159,13 +161,16 @@ Form4::Form4(QWidget *owner, arithmetic::Counters &counters)
     MediaPlayer1 = new MediaPlayer(this);
 
     for (int number = 1; number <= arithmetic::kTimerCount; ++number) {
-        const int interval = number == arithmetic::kDrawTimer ? arithmetic::kDrawIntervalMs
-                             : arithmetic::isFirstOperandTimer(number)
+        if (number == arithmetic::kDrawTimer)
+            continue;
+        const int interval = arithmetic::isFirstOperandTimer(number)
                                  ? arithmetic::kFirstIntervalMs
                                  : arithmetic::kSecondIntervalMs;
         Timer.insert(number,
-                     new SwitchTimer(QStringLiteral("Timer%1").arg(number), interval, false, this));
+                     new CountingTimer(QStringLiteral("Timer%1").arg(number), interval, this));
     }
+    Timer3 = new SwitchTimer(QStringLiteral("Timer3"), arithmetic::kDrawIntervalMs, false, this);
+    frame_ = new SwitchTimer(QStringLiteral("frame"), kFrameMs, false, this);
 
     connect(Option1, &QRadioButton::clicked, this, [this] { Operation_Click(1); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Operation_Click(2); });
@@ -174,13 +179,8 @@ Form4::Form4(QWidget *owner, arithmetic::Counters &counters)
                 [this, number] { Range_Click(number); });
     connect(Command2, &PictureButton::clicked, this, &Form4::Command2_Click);
     connect(Command1, &PictureButton::clicked, this, &Form4::Command1_Click);
-    for (int number = 1; number <= arithmetic::kTimerCount; ++number) {
-        if (number == arithmetic::kDrawTimer)
-            connect(Timer[number], &QTimer::timeout, this, &Form4::Timer3_Timer);
-        else
-            connect(Timer[number], &QTimer::timeout, this,
-                    [this, number] { Counting_Timer(number); });
-    }
+    connect(Timer3, &QTimer::timeout, this, &Form4::Timer3_Timer);
+    connect(frame_, &QTimer::timeout, this, &Form4::catchUp);
     connect(board_, &NumberBoard::change, this, &Form4::Label2_Change);
 
     Form_Load();
@@ -216,7 +216,20 @@ void Form4::clearFeedback() {
     MediaPlayer1->stop();
 }
 
+void Form4::catchUp() {
+    for (const int number : Timer.indices())
+        for (qint64 ticks = Timer[number]->takeTicks(); ticks > 0; --ticks)
+            Counting_Timer(number);
+}
+
+void Form4::showOperandsWhileCounting() {
+    const std::vector<int> numbers = Timer.indices();
+    frame_->setEnabled(std::any_of(numbers.begin(), numbers.end(),
+                                   [this](int number) { return Timer[number]->isEnabled(); }));
+}
+
 void Form4::Operation_Click(int option) {
+    catchUp();
     const Operation chosen = option == 1 ? Operation::Addition : Operation::Subtraction;
     Label1[0]->setCaption(chosen == Operation::Addition ? QStringLiteral("+")
                                                         : QStringLiteral("-"));
@@ -233,12 +246,14 @@ void Form4::Operation_Click(int option) {
 }
 
 void Form4::Range_Click(int) {
+    catchUp();
     // The running operands are emptied; the draw tick alone stops them.
     Label3->setCaption(QString());
     Label6->setCaption(QString());
 }
 
 void Form4::Command2_Click() {
+    catchUp();
     Label3->setCaption(QString());
     Label6->setCaption(QString());
     Label4->setCaption(QString());
@@ -250,13 +265,12 @@ void Form4::Command2_Click() {
         return;
     }
     const arithmetic::RangeTimers chosen = arithmetic::kRangeTimers[selectedRange()];
-    for (int number = 1; number <= arithmetic::kTimerCount; ++number) {
-        if (number != arithmetic::kDrawTimer)
-            Timer[number]->setEnabled(number == chosen.first || number == chosen.second);
-    }
+    for (const int number : Timer.indices())
+        Timer[number]->setEnabled(number == chosen.first || number == chosen.second);
+    showOperandsWhileCounting();
     // A draw timer already running keeps its period: only the first problem
     // after opening is sure of the full 2.5 s of running operands.
-    Timer[arithmetic::kDrawTimer]->setEnabled(true);
+    Timer3->setEnabled(true);
 }
 
 void Form4::Command1_Click() {
@@ -277,18 +291,20 @@ void Form4::Counting_Timer(int timer) {
 }
 
 void Form4::Timer3_Timer() {
+    catchUp();
     board_->elements()[kSlot]->setEnabled(true);
-    for (int number = 1; number <= arithmetic::kTimerCount; ++number)
-        if (number != arithmetic::kDrawTimer)
-            Timer[number]->setEnabled(false);
+    for (const int number : Timer.indices())
+        Timer[number]->setEnabled(false);
     const Operation chosen = operation();
     if (chosen == Operation::Subtraction &&
         arithmetic::subtractionDrawsAgain(Label3->caption(), Label6->caption())) {
         const arithmetic::RangeTimers running = arithmetic::kRangeTimers[selectedRange()];
         Timer[running.first]->setEnabled(true);
         Timer[running.second]->setEnabled(true);
+        showOperandsWhileCounting();
         return;
     }
+    showOperandsWhileCounting();
     if (chosen != Operation::None)
         Label4->setCaption(arithmetic::answerOf(chosen, Label3->caption(), Label6->caption()));
 }

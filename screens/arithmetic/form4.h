@@ -2,6 +2,7 @@
 
 #include "arithmetic.h"
 #include "controlarray.h"
+#include "countingtimer.h"
 #include "screenwindow.h"
 #include "switchtimer.h"
 
@@ -38,7 +39,13 @@ public:
     void Timer3_Timer();
     void Label2_Change(int index);
 
-    SwitchTimer *timer(int number) const { return Timer[number]; }
+    // Runs the ticks that the counting timers have brought since last time,
+    // and so brings the operands up to date. Every handler that reads or
+    // writes them does so first; while they run, a frame timer shows them.
+    void catchUp();
+
+    CountingTimer *countingTimer(int number) const { return Timer[number]; }
+    SwitchTimer *drawTimer() const { return Timer3; }
     NumberBoard *board() const { return board_; }
 
 private:
@@ -46,6 +53,8 @@ private:
     int selectedRange() const;
     arithmetic::Operation operation() const;
     void clearFeedback();
+    // The frame timer runs while a counting timer does.
+    void showOperandsWhileCounting();
 
     arithmetic::Counters &counters_;
 
@@ -68,6 +77,11 @@ private:
     PictureButton *Command1;
     MediaPlayer *MediaPlayer1;
     NumberBoard *board_;
-    // Timer1 ... Timer11, by their numbers.
-    ControlArray<SwitchTimer> Timer;
+    // The counting timers Timer1 ... Timer11 but Timer3, by their numbers.
+    ControlArray<CountingTimer> Timer;
+    SwitchTimer *Timer3;
+    // How often the running operands are shown: the pace of a screen's
+    // pictures, not of the counting.
+    static constexpr int kFrameMs = 40;
+    SwitchTimer *frame_;
 };
