@@ -166,6 +166,16 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     // The faces show only once an answer is judged.
     QTRY_COMPARE_WITH_TIMEOUT(readFace(grabScreen()), QStringLiteral("none"), 3000);
     screenshot(shotName(QStringLiteral("arithmetic-opened")));
+
+    // Start before an operation is chosen only asks for one.
+    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
+    const WindowId box = desktop::waitForWindow(QStringLiteral("^Kelvaro$"), 5000);
+    QVERIFY(box);
+    QCOMPARE(desktop::transientFor(box), screen_);
+    QVERIFY(desktop::waitUntilDrawn(box, 3000));
+    screenshot(shotName(QStringLiteral("arithmetic-choose-operation")));
+    desktop::key(QStringLiteral("Return"));
+    QVERIFY(desktop::waitForWindowGone(box, 3000));
 }
 
 void TestArithmeticE2E::answerProblems_data() {
