@@ -346,13 +346,14 @@ void TestArithmetic::countingTimerCountsItsPeriods() {
     clock.start();
     QTest::qWait(200);
     qint64 ticks = timer.takeTicks();
-    const qint64 upper = clock.elapsed() / 15;
+    // The clock started just after the timer, so it may be one period behind.
+    const qint64 upper = clock.elapsed() / 15 + 1;
     QVERIFY2(ticks >= 200 / 15 && ticks <= upper, qPrintable(QString::number(ticks)));
     // Switching on a running timer keeps its phase and its count.
     timer.setEnabled(true);
     QTest::qWait(100);
     ticks += timer.takeTicks();
-    QVERIFY2(ticks >= 300 / 15 && ticks <= clock.elapsed() / 15,
+    QVERIFY2(ticks >= 300 / 15 && ticks <= clock.elapsed() / 15 + 1,
              qPrintable(QString::number(ticks)));
     timer.setEnabled(false);
     QTest::qWait(50);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // The rules of the addition-and-subtraction screen apart from its widgets: the
 // counting timers that run the operands through a range, the counters they
