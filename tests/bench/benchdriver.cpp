@@ -1,11 +1,15 @@
-// benchdriver menu|tour
+// benchdriver menu|tour|arithmetic-start|arithmetic-back
 //
 // Drives a running Kelvaro on the bench's desktop with real pointer and key
 // events, as a child would:
 //   menu  waits until the main menu is on the screen;
 //   tour  opens each of the five screens once from the main menu's menu bar
 //         and leaves it again: the four exercise screens by their back
-//         buttons, the read-me screen by the window manager's close (Alt+F4).
+//         buttons, the read-me screen by the window manager's close (Alt+F4);
+//   arithmetic-start  opens the addition-and-subtraction screen, chooses
+//         addition and presses Start, and returns at once, while the
+//         operands run;
+//   arithmetic-back   leaves that screen by its back button.
 // Where the menu commands lie is measured on an identical main menu built
 // here off-screen with the same fonts and style (run it with
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
@@ -57,19 +61,53 @@ int fail(const QString &why) {
     return 1;
 }
 
+// Opens the addition-and-subtraction screen, chooses addition and presses
+// Start; or leaves the screen that is open.
+int driveArithmetic(WindowId menu, bool start) {
+    const Screen arithmetic = screens().at(1);
+    const QString pattern = QLatin1Char('^') + arithmetic.title + QLatin1Char('$');
+    if (!start) {
+        const WindowId window = desktop::waitForWindow(pattern, 2000);
+        if (!window)
+            return fail(QStringLiteral("the arithmetic screen is not open"));
+        desktop::click(desktop::geometry(window).topLeft() + arithmetic.backButton.center());
+        if (!desktop::waitForWindowGone(window, 5000))
+            return fail(QStringLiteral("the arithmetic screen did not close"));
+        return 0;
+    }
+    look::applyApplicationLook(*qApp);
+    Form1 replica;
+    replica.show();
+    QMenuBar *bar = replica.menuBar();
+    auto *action = replica.findChild<QAction *>(QLatin1String(arithmetic.command));
+    desktop::click(desktop::geometry(menu).topLeft() +
+                   bar->mapTo(&replica, bar->actionGeometry(action).center()));
+    const WindowId window = desktop::waitForWindow(pattern, 8000);
+    if (!window)
+        return fail(QStringLiteral("the arithmetic screen did not open"));
+    QTest::qWait(500);
+    const QPoint corner = desktop::geometry(window).topLeft();
+    desktop::click(corner + twipsRect(10800, 360, 975, 495).center());   // Option1, addition
+    desktop::click(corner + twipsRect(10320, 7560, 1575, 855).center()); // Command2, Start
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (what != QLatin1String("menu") && what != QLatin1String("tour"))
-        return fail(QStringLiteral("usage: benchdriver menu|tour"));
+    const QStringList modes{"menu", "tour", "arithmetic-start", "arithmetic-back"};
+    if (!modes.contains(what))
+        return fail(QStringLiteral("usage: benchdriver %1").arg(modes.join(u'|')));
 
     const WindowId menu = desktop::waitForWindow(kMenuName, 20000);
     if (!menu)
         return fail(QStringLiteral("the main menu did not show"));
     if (what == QLatin1String("menu"))
         return 0;
+    if (what.startsWith(QLatin1String("arithmetic")))
+        return driveArithmetic(menu, what == QLatin1String("arithmetic-start"));
 
     look::applyApplicationLook(app);
     Form1 replica;
