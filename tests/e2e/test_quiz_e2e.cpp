@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <map>
@@ -251,6 +252,7 @@ void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
 void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
     QVERIFY(factors_.size() == 10);
     const ControlArray<BoardLabel> &Label2 = replica_->board()->elements();
+    const size_t firstDrop = recorder_->sampleCount();
     for (int row = 1; row <= 10; ++row) {
         const int product = factors_[row - 1].first.toInt() * factors_[row - 1].second.toInt();
         const size_t from = recorder_->sampleCount();
@@ -273,6 +275,11 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
     }
     QTest::qWait(300);
     desktop::screenshot(shotName(QStringLiteral("quiz-answered")));
+    // Ten right-answer cues, the earlier ones perhaps cut off by the next, and
+    // no wrong-answer cue at all.
+    const QStringList heard = heardSince(firstDrop);
+    QCOMPARE(heard.filter(QRegularExpression(QStringLiteral("^2-?$"))).size(), 10);
+    QCOMPARE(heard.size(), 10);
 
     // Every slot shows its product: the screen looks like the replica's slot
     // with that number, not like an empty one.
