@@ -15,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -106,6 +108,7 @@ private slots:
     void products();
     void shuffleOpensEmptiesAndSilences();
     void realShuffleStopsAtTimer21();
+    void realShuffleTicksInterleave();
     void shuffleDoesNotRestartTimer21();
 
     void answers_data();
@@ -275,7 +278,7 @@ void TestQuiz::freshScreen() {
     for (int row = 1; row <= 10; ++row)
         QVERIFY(!s.slot(row)->isEnabled());
     for (int k = 1; k <= 20; ++k) {
-        QVERIFY(!s.form->Timer(k)->isActive());
+        QVERIFY(!s.form->Timer(k)->isOn());
         QCOMPARE(s.form->Timer(k)->interval(), k <= 10 ? 50 : 70);
     }
     QVERIFY(s.form->timer21()->isActive());
@@ -347,7 +350,7 @@ void TestQuiz::shuffleOpensEmptiesAndSilences() {
     }
     QCOMPARE(s.form->Label(3)->caption(), before);
     for (int k = 1; k <= 20; ++k)
-        QVERIFY(s.form->Timer(k)->isActive());
+        QVERIFY(s.form->Timer(k)->isOn());
 }
 
 void TestQuiz::realShuffleStopsAtTimer21() {
@@ -356,7 +359,7 @@ void TestQuiz::realShuffleStopsAtTimer21() {
     s.form->Command1_Click();
     QVERIFY(stopped.wait(5000));
     for (int k = 1; k <= 20; ++k)
-        QVERIFY(!s.form->Timer(k)->isActive());
+        QVERIFY(!s.form->Timer(k)->isOn());
     for (int row = 1; row <= 10; ++row) {
         const QString right = s.form->Label(Form7::rightFactorBox(row))->caption();
         const QString left = s.form->Label(Form7::leftFactorBox(row))->caption();
@@ -366,6 +369,23 @@ void TestQuiz::realShuffleStopsAtTimer21() {
     const QString shown = s.form->Label(3)->caption();
     QTest::qWait(200);
     QCOMPARE(s.form->Label(3)->caption(), shown);
+}
+
+void TestQuiz::realShuffleTicksInterleave() {
+    // If the twenty timers ticked in lockstep, each round would add exactly
+    // ten to the counter and a box would show the same number at every tick:
+    // every test the same problems. Their ticks interleave, so the boxes roll.
+    Screen s;
+    s.form->timer21()->stop();              // here only the rolling matters
+    std::map<int, std::set<QString>> shown; // by timer, what its box showed
+    for (int k : {1, 5, 10, 11, 15, 20})
+        connect(s.form->Timer(k), &ShuffleTimer::timeout, this,
+                [&, k] { shown[k].insert(s.form->Label(k + 2)->caption()); });
+    s.form->Command1_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shown.begin(), shown.end(),
+                                         [](const auto &box) { return box.second.size() >= 3; }) &&
+                                 shown.size() == 6,
+                             10000);
 }
 
 void TestQuiz::shuffleDoesNotRestartTimer21() {

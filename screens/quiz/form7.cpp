@@ -129,9 +129,9 @@ Form7::Form7(QWidget *owner, quiz::ShuffleCounter &counter)
     MediaPlayer1 = new MediaPlayer(this);
 
     for (int k = 1; k <= kShuffleTimers; ++k) {
-        auto *timer =
-            new SwitchTimer(QStringLiteral("Timer%1").arg(k), k <= 10 ? 50 : 70, false, this);
-        connect(timer, &QTimer::timeout, this, [this, k] { Timer_Timer(k); });
+        auto *timer = new ShuffleTimer(QStringLiteral("Timer%1").arg(k), quiz::shuffleInterval(k),
+                                       quiz::shufflePhase(k), this);
+        connect(timer, &ShuffleTimer::timeout, this, [this, k] { Timer_Timer(k); });
         timers_.insert(k, timer);
     }
     // Runs from the window's creation and keeps its own rhythm: a shuffle never
@@ -154,7 +154,7 @@ void Form7::Command1_Click() {
         Label2[board::slotOfRow(row)]->setCaption(QString());
     MediaPlayer1->stop();
     for (int k = 1; k <= kShuffleTimers; ++k)
-        Timer(k)->setEnabled(true);
+        Timer(k)->setOn(true);
     for (int row = 1; row <= kRows; ++row)
         Label(expectedProduct(row))->setCaption(QString());
 }
@@ -165,7 +165,7 @@ void Form7::Timer_Timer(int k) {
 
 void Form7::Timer21_Timer() {
     for (int k = 1; k <= kShuffleTimers; ++k)
-        Timer(k)->setEnabled(false);
+        Timer(k)->setOn(false);
     for (int row = 1; row <= kRows; ++row)
         Label(expectedProduct(row))
             ->setCaption(quiz::productText(Label(rightFactorBox(row))->caption(),

@@ -4,6 +4,7 @@
 #include "controlarray.h"
 #include "screenwindow.h"
 #include "shuffle.h"
+#include "shuffletimer.h"
 #include "switchtimer.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ public:
     // Label32, by the number in their names.
     CaptionLabel *Label(int n) const { return labels_[n]; }
     // The shuffle timers Timer1 to Timer20; shuffle timer k drives Label(k + 2).
-    SwitchTimer *Timer(int k) const { return timers_[k]; }
+    ShuffleTimer *Timer(int k) const { return timers_[k]; }
     SwitchTimer *timer21() const { return Timer21; }
     NumberBoard *board() const { return board_; }
 
@@ -54,7 +55,7 @@ private:
     quiz::ShuffleCounter &counter_;
     ControlArray<CaptionLabel> labels_;
     ControlArray<QLabel> Label1;
-    ControlArray<SwitchTimer> timers_;
+    ControlArray<ShuffleTimer> timers_;
     NumberBoard *board_;
     Shape *Shape1;
     Shape *Shape2;

@@ -12,6 +12,14 @@ QString ShuffleCounter::tick() {
     return shown;
 }
 
+int shuffleInterval(int k) {
+    return k <= 10 ? 50 : 70;
+}
+
+int shufflePhase(int k) {
+    return (k - 1) % 10 * shuffleInterval(k) / 10;
+}
+
 QString productText(const QString &rightBox, const QString &leftBox) {
     return numberText(numericValue(rightBox) * numericValue(leftBox));
 }

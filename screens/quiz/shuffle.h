@@ -22,6 +22,12 @@ private:
     qint16 value_ = 0;
 };
 
+// Shuffle timer k (1 to 20): rows 1 to 5 roll at 50 ms, rows 6 to 10 at
+// 70 ms; each timer's phase, the wait before its first interval, spreads the
+// ten timers of a group evenly over their interval.
+int shuffleInterval(int k);
+int shufflePhase(int k);
+
 // A row's expected product from the texts of its two factor boxes, each read
 // by its leading number (an empty box counts as 0), written as a number text.
 QString productText(const QString &rightBox, const QString &leftBox);

@@ -60,6 +60,7 @@ private slots:
     void openFromTheMenu();
     void shuffleStopsOnFactorsFromOneToTen();
     void fullRowsAnsweredRightWithTheMouse();
+    void dropWhileShufflingIsWrong();
     void cleanupTestCase();
 
 private:
@@ -72,6 +73,11 @@ private:
     // by comparing each box with the replica's box showing "" and "1" to "10".
     std::vector<std::pair<QString, QString>> readFactors() const;
     QString readBox(const QImage &shot, int n) const;
+    // Waits until the factors stand still; false if they kept changing.
+    bool waitForStop(std::vector<std::pair<QString, QString>> &factors) const;
+    // Waits until a cue has been heard from sample `from` on, and a little
+    // longer for any that follows it.
+    QStringList waitForCues(size_t from) const;
     // The cues heard in the recording from sample `from` on: "2", "4", with
     // "-" for one cut off.
     QStringList heardSince(size_t from) const;
@@ -191,6 +197,33 @@ QStringList TestQuizE2E::heardSince(size_t from) const {
     return heard;
 }
 
+bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors) const {
+    // The shuffle has stopped once two readings a while apart agree: while it
+    // rolls, twenty boxes change every 50 or 70 ms.
+    factors = readFactors();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        QTest::qWait(300);
+        const auto now = readFactors();
+        if (now == factors)
+            return true;
+        factors = now;
+    }
+    return false;
+}
+
+QStringList TestQuizE2E::waitForCues(size_t from) const {
+    QStringList heard;
+    QElapsedTimer clock;
+    clock.start();
+    while (heard.isEmpty() && clock.elapsed() < 5000) {
+        QTest::qWait(50);
+        heard = heardSince(from);
+    }
+    return heard;
+}
+
 void TestQuizE2E::openFromTheMenu() {
     QMenuBar *bar = menuReplica_->menuBar();
     auto *action = menuReplica_->findChild<QAction *>(QStringLiteral("aktbar"));
@@ -216,23 +249,12 @@ void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
     const QPoint shuffle =
         centreOnScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1")));
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        desktop::click(shuffle);
+        // A new place on the button each time: a click where the pointer
+        // already is would wait for a move that never comes.
+        desktop::click(shuffle + QPoint(attempt, 0));
         if (attempt == 1)
             desktop::screenshot(shotName(QStringLiteral("quiz-shuffling")));
-        // The shuffle has stopped once two readings a while apart agree: while
-        // it rolls, twenty boxes change every 50 or 70 ms.
-        std::vector<std::pair<QString, QString>> previous = readFactors();
-        QElapsedTimer clock;
-        clock.start();
-        bool stopped = false;
-        while (!stopped && clock.elapsed() < 15000) {
-            QTest::qWait(300);
-            const auto now = readFactors();
-            stopped = now == previous;
-            previous = now;
-        }
-        QVERIFY2(stopped, "the factor boxes kept changing");
-        factors_ = previous;
+        QVERIFY2(waitForStop(factors_), "the factor boxes kept changing");
         const bool complete = std::none_of(factors_.begin(), factors_.end(), [](const auto &f) {
             return f.first.isEmpty() || f.second.isEmpty();
         });
@@ -260,13 +282,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
                       centreOnScreen(Label2[board::slotOfRow(row)]), false);
         // The right-answer cue sounds; it may be cut off by the next one later,
         // but by itself it plays whole.
-        QStringList heard;
-        QElapsedTimer clock;
-        clock.start();
-        while (heard.isEmpty() && clock.elapsed() < 5000) {
-            QTest::qWait(50);
-            heard = heardSince(from);
-        }
+        const QStringList heard = waitForCues(from);
         QVERIFY2(heard.value(0).startsWith(u'2'),
                  qPrintable(QStringLiteral("row %1, tile %2: heard '%3'")
                                 .arg(row)
@@ -298,6 +314,53 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
         QVERIFY2(distance(seen, answered) < distance(seen, empty),
                  qPrintable(QString::number(row)));
     }
+}
+
+void TestQuizE2E::dropWhileShufflingIsWrong() {
+    // Until Timer21 stops the shuffle there is no problem to answer: a tile
+    // dropped then is wrong, taken out again with one wrong-answer cue, and no
+    // right-answer cue follows. Tile "97" is no product of two factors, so it
+    // is wrong whenever it lands; what shows that it landed while the factors
+    // rolled is that they were still changing after the drop.
+    const QPoint shuffle =
+        centreOnScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1")));
+    const ControlArray<BoardLabel> &Label2 = replica_->board()->elements();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        // Just after a stop, the next one is nearly two seconds away.
+        desktop::click(shuffle + QPoint(attempt, 2));
+        std::vector<std::pair<QString, QString>> factors;
+        QVERIFY(waitForStop(factors));
+        desktop::click(shuffle + QPoint(attempt, 4));
+        const size_t from = recorder_->sampleCount();
+        desktop::drag(centreOnScreen(Label2[board::tileOfNumber(97)]),
+                      centreOnScreen(Label2[board::slotOfRow(1)]), false);
+        const bool rolling = readFactors() != readFactors();
+        waitForCues(from);
+        // Until the wrong-answer cue has played whole; a right-answer cue
+        // would have followed it at once.
+        const auto cueLength = cues_.at(Form7::kWrongCue).size() * 1000 / AudioOutput::rate;
+        QTest::qWait(int(cueLength) + 400);
+        if (!rolling) {
+            qInfo("attempt %d: the shuffle had stopped before the drop; again", attempt);
+            continue;
+        }
+        // One cue, the wrong-answer cue. (On a busy machine the recording may
+        // break off inside a cue, which then reads as cut off: "4-".)
+        const QStringList heard = heardSince(from);
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.front().startsWith(u'4'), qPrintable(heard.front()));
+        // The slot is empty again.
+        const QImage shot = screen();
+        BoardLabel *slot = Label2[board::slotOfRow(1)];
+        slot->setCaption(QString());
+        const QImage empty = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        slot->setCaption(QStringLiteral("97"));
+        const QImage answered = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage seen = onScreen(shot, slot);
+        QVERIFY(distance(seen, empty) < distance(seen, answered));
+        return;
+    }
+    QFAIL("no drop landed while the shuffle rolled");
 }
 
 void TestQuizE2E::cleanupTestCase() {
