@@ -319,6 +319,13 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("2-"));
     verifyCutOff(heard, heard.matches.at(0), closed - requested);
+
+    // The output, which that cue was playing on, serves the next screen's player.
+    const size_t next = recorder_->sampleCount();
+    Form5 nextScreen(nullptr);
+    QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
+    QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));
 }
 
 void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked) {
