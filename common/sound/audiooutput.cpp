@@ -418,7 +418,8 @@ struct AudioOutput::Engine {
             auto *to = static_cast<int16_t *>(buffer);
             const size_t sound =
                 std::min(count, cue->samples.size() - std::min(cueWritten, cue->samples.size()));
-            scale(cue->samples.data() + cueWritten, sound, cueGain, to);
+            if (sound > 0)
+                scale(cue->samples.data() + cueWritten, sound, cueGain, to);
             std::fill(to + sound, to + count, int16_t(0));
             if (pa_stream_write(stream, buffer, count * sizeof(int16_t), nullptr, 0,
                                 PA_SEEK_RELATIVE) < 0)

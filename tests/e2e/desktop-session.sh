@@ -36,12 +36,19 @@ export XDG_CONFIG_HOME=$runtime/config
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY PULSE_SERVER
 
+# fail WHAT LOG: names the part of the desktop that did not answer, shows its log.
+fail() {
+    echo "desktop-session.sh: $1 did not answer within 20 s; its log ($2):" >&2
+    cat "$2" >&2 2>/dev/null || true
+    exit 1
+}
+
 # Xvfb picks a free display number itself and writes it to the given descriptor.
 mkfifo "$runtime/display"
 Xvfb -displayfd 3 -screen 0 "${KELVARO_E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
-read -r -t 20 display <"$runtime/display"
+read -r -t 20 display <"$runtime/display" || fail "the X server (Xvfb)" "$runtime/xvfb.log"
 export DISPLAY=:$display
 
 metacity --sm-disable >"$runtime/metacity.log" 2>&1 &
@@ -88,13 +95,8 @@ EOF
     ;;
 esac
 export KELVARO_SOUND_SERVER_PIDS="${server_pids[*]}"
-
-# fail WHAT LOG: names the part of the desktop that did not answer, shows its log.
-fail() {
-    echo "desktop-session.sh: $1 did not answer within 20 s; its log ($2):" >&2
-    cat "$2" >&2 2>/dev/null || true
-    exit 1
-}
+sound_log=$runtime/$sound.log
+[ "$sound" = pipewire ] && sound_log=$runtime/pipewire-pulse.log
 
 # Wait until the window manager and the sound server answer.
 wm_ready=0 sound_ready=0
@@ -106,20 +108,25 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [ $wm_ready = 1 ] || fail "the window manager (metacity)" "$runtime/metacity.log"
-[ $sound_ready = 1 ] || fail "the sound server ($sound)" "$runtime/$sound.log"
-if [ "$sound" = pipewire ]; then
-    pactl load-module module-null-sink sink_name=kelvaro rate=44100 channels=1 \
-        sink_properties=session.suspend-timeout-seconds=1 >/dev/null ||
-        fail "the sound server ($sound), asked for a null sink," "$runtime/pipewire-pulse.log"
-fi
+[ $sound_ready = 1 ] || fail "the sound server ($sound)" "$sound_log"
 has_sink() { pactl list short sinks 2>/dev/null | grep -q $'\tkelvaro\t'; }
+if [ "$sound" = pipewire ]; then
+    # pipewire-pulse may answer before the rest of PipeWire is ready for a sink.
+    for _ in $(seq 50); do
+        has_sink && break
+        pactl load-module module-null-sink sink_name=kelvaro rate=44100 channels=1 \
+            sink_properties=session.suspend-timeout-seconds=1 >>"$sound_log" 2>&1 &&
+            break
+        sleep 0.1
+    done
+fi
 for _ in $(seq 200); do
     has_sink && break
     sleep 0.1
 done
-has_sink || fail "the sound server ($sound), asked for its sink \"kelvaro\"," "$runtime/$sound.log"
+has_sink || fail "the sound server ($sound), asked for its sink \"kelvaro\"," "$sound_log"
 pactl set-default-sink kelvaro ||
-    fail "the sound server ($sound), asked to make \"kelvaro\" the default," "$runtime/$sound.log"
+    fail "the sound server ($sound), asked to make \"kelvaro\" the default," "$sound_log"
 
 status=0
 "$@" || status=$?
