@@ -67,11 +67,11 @@ pulseaudio)
     ;;
 pipewire)
     # The graph runs at the program's rate, so that what the sink plays is
-    # what the program wrote, sample for sample, with no resampling. Desktops
-    # give PipeWire's threads real-time priority (RealtimeKit); here they
-    # compete with everything else on the machine, so the graph's period is
-    # kept at no less than 11.6 ms, where the shortest (0.7 ms) would miss
-    # cycles and play them as silence.
+    # what the program wrote, sample for sample, with no resampling. Its
+    # period is kept at no less than 11.6 ms: the recording's small pieces
+    # would otherwise take it down to 0.7 ms, where on a busy machine the
+    # graph misses cycles and plays them as silence, holes in cues or whole
+    # cues gone from the recording (a desktop's own period is 21 ms).
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
     cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/kelvaro-test.conf" <<EOF
 context.properties = {
