@@ -10,12 +10,16 @@ BUILD_PACKAGES=(
 )
 
 # Running the tests: a private X display with a window manager, a sound
-# server with a null sink, a session bus, input and screenshot tools.
+# server with a null sink (PulseAudio, and PipeWire with its PulseAudio
+# service as Debian's desktops run it), a session bus, input and screenshot
+# tools.
 TEST_PACKAGES=(
     xvfb metacity xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils dbus dbus-x11
     # building and checking the Debian package (cpack's dpkg-shlibdeps, the checkers)
     dpkg-dev file desktop-file-utils appstream lintian
+    # the sound tests on PipeWire too, as Debian 12 desktops run it
+    pipewire pipewire-pulse wireplumber
 )
 
 # Regenerating the sound files in assets/sounds (not needed to build).

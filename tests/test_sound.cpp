@@ -173,7 +173,7 @@ private slots:
     void requestsWithoutSoundServerReturnAtOnceSilently();
     void idleOutputDoesNotWakeUp();
     void playerDiesWithItsWindow();
-    void bankDecodesEachFileOnceDespitePreload();
+    void bankKeepsOneSoundPerFileDespitePreload();
 
 private:
     QTemporaryDir dir_;
@@ -389,17 +389,11 @@ void TestSound::playerDiesWithItsWindow() {
     player->play(nameFor(mono22050Path_));
     delete screen; // during its cue
     QVERIFY(player.isNull());
-
-    // The output, which that cue was playing on, serves the next screen's player.
-    QWidget nextScreen;
-    MediaPlayer next(&nextScreen);
-    QSignalSpy played(&next, &MediaPlayer::played);
-    next.play(nameFor(leftOnly48000Path_));
-    next.stop();
-    QCOMPARE(played.count(), 1);
+    // That the output then serves the next screen's player is heard in the
+    // end-to-end sound test, which has a server.
 }
 
-void TestSound::bankDecodesEachFileOnceDespitePreload() {
+void TestSound::bankKeepsOneSoundPerFileDespitePreload() {
     QStringList paths;
     for (int i = 0; i < 12; ++i) {
         paths.append(dir_.filePath(QStringLiteral("bank-%1.mp3").arg(i)));

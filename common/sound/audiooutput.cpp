@@ -27,6 +27,24 @@ constexpr auto connectTimeout = 5s;
 // A cue asked for while connecting is still worth playing if the stream is
 // ready within this time; later, it would only surprise.
 constexpr auto pendingCueLifetime = 250ms;
+// The stream is corked once no cue has played for this long, so that the
+// server may stop mixing for it and suspend the sink (closing the device).
+constexpr auto idleBeforeCorking = 2s;
+// Every cue ends in this much silence. PipeWire's PulseAudio service plays
+// only whole periods and keeps what is left of a partial one until more comes,
+// which a flush then drops: without it a cue would lose its last few ms.
+constexpr auto trailingSilence = 50ms;
+// Cues written but not yet acknowledged by the server, at most: a cue asked
+// for beyond them waits (as the newest one only) for an acknowledgement.
+constexpr size_t maxUnacknowledged = 4;
+// A server that has not acknowledged a cue for this long is taken as stalled:
+// cues asked for meanwhile are dropped rather than kept in memory for it, and
+// a cue acknowledged this late is silenced rather than played out of time.
+constexpr auto stallTimeout = 1s;
+
+size_t samplesIn(std::chrono::milliseconds duration) {
+    return size_t(duration.count()) * AudioOutput::rate / 1000;
+}
 
 class Lock {
 public:
@@ -81,7 +99,22 @@ struct AudioOutput::Engine {
     size_t cueWritten = 0;
     uint64_t cuesWritten = 0;
     Delivery delivery;
-    std::deque<uint64_t> unacknowledged; // cues whose acknowledgement is awaited, oldest first
+    struct Written {
+        uint64_t cue;
+        Clock::time_point at;
+    };
+    std::deque<Written> unacknowledged; // cues whose acknowledgement is awaited, oldest first
+    // The newest cue asked for while maxUnacknowledged cues were awaited.
+    struct HeldCue {
+        int voice = 0;
+        std::shared_ptr<const Pcm> sound;
+        int gain = 0;
+        Clock::time_point requested;
+    };
+    std::optional<HeldCue> held;
+    uint64_t cuesDropped = 0;
+    bool corked = false;
+    pa_time_event *idleTimer = nullptr; // corks the stream once no cue has played for a while
 
     struct PendingCue {
         int voice = 0;
@@ -112,6 +145,12 @@ struct AudioOutput::Engine {
                 static_cast<Engine *>(self)->connect();
             },
             this);
+        idleTimer = api->time_new(
+            api, nullptr,
+            [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self) {
+                static_cast<Engine *>(self)->idle();
+            },
+            this);
         const std::lock_guard guard(waiting);
         requestConnect();
     }
@@ -121,7 +160,9 @@ struct AudioOutput::Engine {
             {
                 Lock lock(loop);
                 release();
-                pa_threaded_mainloop_get_api(loop)->io_free(connectRequestEvent);
+                pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+                api->time_free(idleTimer);
+                api->io_free(connectRequestEvent);
             }
             pa_threaded_mainloop_stop(loop);
             pa_threaded_mainloop_free(loop);
@@ -164,6 +205,36 @@ struct AudioOutput::Engine {
         cue.reset();
         cueWritten = 0;
         unacknowledged.clear(); // requests of a lost connection get no reply
+        held.reset();
+        setIdleTimer(std::nullopt);
+    }
+
+    // Arms the idle timer to fire `after` from now, or disarms it.
+    void setIdleTimer(std::optional<Clock::duration> after) {
+        pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+        if (!after) {
+            api->time_restart(idleTimer, nullptr);
+            return;
+        }
+        // The main loop's timers are on the real-time clock.
+        struct timeval when;
+        pa_timeval_add(
+            pa_gettimeofday(&when),
+            pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(*after).count()));
+        api->time_restart(idleTimer, &when);
+    }
+
+    // No cue has played for idleBeforeCorking, or one still plays (a long cue
+    // fed in pieces), or a cue was asked for at this very moment.
+    void idle() {
+        if (!streamReady() || corked)
+            return;
+        if (cue) {
+            setIdleTimer(idleBeforeCorking);
+            return;
+        }
+        drop(pa_stream_cork(stream, 1, nullptr, nullptr));
+        corked = true;
     }
 
     void connect() {
@@ -229,8 +300,12 @@ struct AudioOutput::Engine {
         attributes.prebuf = sizeof(int16_t);
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(-1);
-        if (pa_stream_connect_playback(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) < 0)
+        // Corked until the first cue: the sink may rest from the start.
+        corked = true;
+        if (pa_stream_connect_playback(
+                stream, nullptr, &attributes,
+                pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED), nullptr,
+                nullptr) < 0)
             state = State::Disconnected;
     }
 
@@ -264,7 +339,31 @@ struct AudioOutput::Engine {
 
     void startCue(int voice, std::shared_ptr<const Pcm> sound, int gain) {
         currentVoice = voice;
+        const Clock::time_point now = Clock::now();
+        if (!unacknowledged.empty() && now - unacknowledged.front().at > stallTimeout) {
+            // The server has stopped answering: whatever is sent now would only
+            // pile up here. What plays is cut off as soon as it answers again.
+            ++cuesDropped;
+            cue.reset();
+            held.reset();
+            return;
+        }
+        if (unacknowledged.size() >= maxUnacknowledged) {
+            held = HeldCue{voice, std::move(sound), gain, now};
+            return;
+        }
+        held.reset();
+        writeCueStart(std::move(sound), gain);
+    }
+
+    void writeCueStart(std::shared_ptr<const Pcm> sound, int gain) {
+        if (corked) {
+            drop(pa_stream_cork(stream, 0, nullptr, nullptr));
+            corked = false;
+        }
         drop(pa_stream_flush(stream, nullptr, nullptr));
+        const auto duration = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(double(sound->samples.size()) / rate));
         cue = std::move(sound);
         cueGain = gain;
         cueWritten = 0;
@@ -280,35 +379,54 @@ struct AudioOutput::Engine {
             },
             this);
         if (query)
-            unacknowledged.push_back(delivery.cue);
+            unacknowledged.push_back({delivery.cue, delivery.written});
         drop(query);
+        setIdleTimer(duration + trailingSilence + idleBeforeCorking);
     }
 
     void acknowledged() {
         if (unacknowledged.empty())
             return;
-        if (unacknowledged.front() == delivery.cue)
-            delivery.acknowledged = Clock::now();
+        const Written oldest = unacknowledged.front();
         unacknowledged.pop_front();
+        const Clock::time_point now = Clock::now();
+        if (oldest.cue == delivery.cue) {
+            delivery.acknowledged = now;
+            // The server was stalled: the cue it now starts is long overdue.
+            if (now - oldest.at > stallTimeout && !held)
+                stopCue();
+        }
+        if (held && unacknowledged.size() < maxUnacknowledged) {
+            HeldCue next = std::move(*held);
+            held.reset();
+            if (now - next.requested < pendingCueLifetime)
+                writeCueStart(std::move(next.sound), next.gain);
+        }
     }
 
-    // Writes up to `bytes` more of the current cue, scaled straight into the
-    // server's shared memory.
+    // Writes up to `bytes` more of the current cue and its trailing silence,
+    // scaled straight into the server's shared memory.
     void writeCue(size_t bytes) {
         while (stream && cue && bytes >= sizeof(int16_t)) {
-            const size_t remaining = cue->samples.size() - cueWritten;
+            const size_t total = cue->samples.size() + samplesIn(trailingSilence);
+            const size_t remaining = total - cueWritten;
             size_t size = std::min(remaining * sizeof(int16_t), bytes);
             void *buffer = nullptr;
             if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
                 return;
             const size_t count = std::min(remaining, size / sizeof(int16_t));
-            scale(cue->samples.data() + cueWritten, count, cueGain, static_cast<int16_t *>(buffer));
+            auto *to = static_cast<int16_t *>(buffer);
+            const size_t sound =
+                std::min(count, cue->samples.size() - std::min(cueWritten, cue->samples.size()));
+            if (sound > 0)
+                scale(cue->samples.data() + cueWritten, sound, cueGain, to);
+            std::fill(to + sound, to + count, int16_t(0));
             if (pa_stream_write(stream, buffer, count * sizeof(int16_t), nullptr, 0,
                                 PA_SEEK_RELATIVE) < 0)
                 return;
             cueWritten += count;
             bytes -= count * sizeof(int16_t);
-            if (cueWritten == cue->samples.size()) {
+            if (cueWritten == total) {
                 cue.reset();
                 cueWritten = 0;
             }
@@ -318,8 +436,11 @@ struct AudioOutput::Engine {
     void stopCue() {
         cue.reset();
         cueWritten = 0;
-        if (streamReady())
+        held.reset();
+        if (streamReady() && !corked) {
             drop(pa_stream_flush(stream, nullptr, nullptr));
+            setIdleTimer(idleBeforeCorking);
+        }
     }
 };
 
@@ -379,6 +500,13 @@ AudioOutput::Delivery AudioOutput::lastDelivery() const {
         return {};
     Lock lock(engine_->loop);
     return engine_->delivery;
+}
+
+uint64_t AudioOutput::droppedCues() const {
+    if (!engine_->loop)
+        return 0;
+    Lock lock(engine_->loop);
+    return engine_->cuesDropped;
 }
 
 bool AudioOutput::isReady() const {

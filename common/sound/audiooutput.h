@@ -32,6 +32,19 @@
 // index, skip the start of the next cue and keep the server asking for data.
 // While no cue plays, nothing runs: the main loop's thread sleeps in poll().
 //
+// The server rests too: once no cue has played for 2 s (a timer on the main
+// loop), the stream is corked, and the server stops mixing for it and may
+// suspend the sink; the next cue uncorks it in the same breath as it is
+// written. The stream starts corked. Every cue ends in 50 ms of silence, so
+// that a server that plays only whole periods (PipeWire's PulseAudio service)
+// plays all of the cue.
+//
+// A server that stops answering (stalled, or stopped by a debugger) must not
+// make the program hoard cues for it: at most four cues await the server's
+// acknowledgement, a newer one waits as the only one held back, and once an
+// acknowledgement is more than a second overdue, cues are dropped until the
+// server answers again; what it then starts playing that late is silenced.
+//
 // Without a server nothing is heard and play() returns at once; a later cue
 // (at most one attempt a second) connects again in the background, and a cue
 // asked for while connecting is played if the stream is ready soon after.
@@ -65,6 +78,9 @@ public:
         std::optional<Clock::time_point> acknowledged;
     };
     Delivery lastDelivery() const;
+    // How many cues were dropped, since start-up, because the server had
+    // stopped answering.
+    uint64_t droppedCues() const;
     // Whether the stream is open and ready to play.
     bool isReady() const;
 

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # desktop-session.sh COMMAND [ARG...]
 # Runs COMMAND on a desktop of its own: a private X display (Xvfb on a free
-# display number) with the metacity window manager, a PulseAudio server with a
+# display number) with the metacity window manager, a sound server with a
 # null sink named "kelvaro" (record it from kelvaro.monitor), and a session
 # bus, all in a private runtime folder. Everything started here is stopped
 # when COMMAND ends, and COMMAND's exit status is returned. KELVARO_E2E_SCREEN
 # sets the screen's size and depth (1280x1024x24 unless given).
+# KELVARO_E2E_SOUND chooses the sound server: "pulseaudio" (the default), or
+# "pipewire" (PipeWire with pipewire-pulse and WirePlumber, as Debian's
+# desktops run it). Either suspends the sink after 1 s without a stream
+# playing, as a desktop does (after a few seconds). COMMAND finds the sound
+# server's processes in KELVARO_SOUND_SERVER_PIDS, the one that speaks the
+# PulseAudio protocol first.
 set -euo pipefail
 
 if [ -z "${KELVARO_IN_SESSION_BUS:-}" ]; then
@@ -30,32 +36,97 @@ export XDG_CONFIG_HOME=$runtime/config
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY PULSE_SERVER
 
+# fail WHAT LOG: names the part of the desktop that did not answer, shows its log.
+fail() {
+    echo "desktop-session.sh: $1 did not answer within 20 s; its log ($2):" >&2
+    cat "$2" >&2 2>/dev/null || true
+    exit 1
+}
+
 # Xvfb picks a free display number itself and writes it to the given descriptor.
 mkfifo "$runtime/display"
 Xvfb -displayfd 3 -screen 0 "${KELVARO_E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
-read -r -t 20 display <"$runtime/display"
+read -r -t 20 display <"$runtime/display" || fail "the X server (Xvfb)" "$runtime/xvfb.log"
 export DISPLAY=:$display
 
 metacity --sm-disable >"$runtime/metacity.log" 2>&1 &
 pids+=($!)
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=false \
-    --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=kelvaro rate=44100 channels=1" \
-    >"$runtime/pulseaudio.log" 2>&1 &
-pids+=($!)
+sound=${KELVARO_E2E_SOUND:-pulseaudio}
+server_pids=()
+case $sound in
+pulseaudio)
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=false \
+        --load=module-native-protocol-unix \
+        --load="module-null-sink sink_name=kelvaro rate=44100 channels=1" \
+        --load="module-suspend-on-idle timeout=1" \
+        >"$runtime/pulseaudio.log" 2>&1 &
+    pids+=($!) server_pids+=($!)
+    ;;
+pipewire)
+    # The graph runs at the program's rate, so that what the sink plays is
+    # what the program wrote, sample for sample, with no resampling. Its
+    # period is kept at no less than 11.6 ms: the recording's small pieces
+    # would otherwise take it down to 0.7 ms, where on a busy machine the
+    # graph misses cycles and plays them as silence, holes in cues or whole
+    # cues gone from the recording (a desktop's own period is 21 ms).
+    mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+    cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/kelvaro-test.conf" <<EOF
+context.properties = {
+    default.clock.rate = 44100
+    default.clock.allowed-rates = [ 44100 ]
+    default.clock.min-quantum = 512
+}
+EOF
+    pipewire >"$runtime/pipewire.log" 2>&1 &
+    pids+=($!)
+    pipewire_pid=$!
+    wireplumber >"$runtime/wireplumber.log" 2>&1 &
+    pids+=($!)
+    wireplumber_pid=$!
+    pipewire-pulse >"$runtime/pipewire-pulse.log" 2>&1 &
+    pids+=($!) server_pids+=($! "$pipewire_pid" "$wireplumber_pid")
+    ;;
+*)
+    echo "desktop-session.sh: unknown sound server KELVARO_E2E_SOUND=$sound" >&2
+    exit 2
+    ;;
+esac
+export KELVARO_SOUND_SERVER_PIDS="${server_pids[*]}"
+sound_log=$runtime/$sound.log
+[ "$sound" = pipewire ] && sound_log=$runtime/pipewire-pulse.log
 
 # Wait until the window manager and the sound server answer.
-for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-        pactl info >/dev/null 2>&1; then
-        break
-    fi
+wm_ready=0 sound_ready=0
+for _ in $(seq 200); do
+    [ $wm_ready = 1 ] || ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        wm_ready=1
+    [ $sound_ready = 1 ] || ! pactl info >/dev/null 2>&1 || sound_ready=1
+    [ $wm_ready = 1 ] && [ $sound_ready = 1 ] && break
     sleep 0.1
 done
-pactl set-default-sink kelvaro >/dev/null 2>&1 || true
+[ $wm_ready = 1 ] || fail "the window manager (metacity)" "$runtime/metacity.log"
+[ $sound_ready = 1 ] || fail "the sound server ($sound)" "$sound_log"
+has_sink() { pactl list short sinks 2>/dev/null | grep -q $'\tkelvaro\t'; }
+if [ "$sound" = pipewire ]; then
+    # pipewire-pulse may answer before the rest of PipeWire is ready for a sink.
+    for _ in $(seq 50); do
+        has_sink && break
+        pactl load-module module-null-sink sink_name=kelvaro rate=44100 channels=1 \
+            sink_properties=session.suspend-timeout-seconds=1 >>"$sound_log" 2>&1 &&
+            break
+        sleep 0.1
+    done
+fi
+for _ in $(seq 200); do
+    has_sink && break
+    sleep 0.1
+done
+has_sink || fail "the sound server ($sound), asked for its sink \"kelvaro\"," "$sound_log"
+pactl set-default-sink kelvaro ||
+    fail "the sound server ($sound), asked to make \"kelvaro\" the default," "$sound_log"
 
 status=0
 "$@" || status=$?

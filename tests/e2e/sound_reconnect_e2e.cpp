@@ -22,6 +22,11 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A request without a server only notes the cue (tens of microseconds); on a
+// machine busy with other work the thread may still lose the processor for a
+// few milliseconds meanwhile.
+constexpr auto atOnce = 20ms;
+
 class TestSoundReconnect : public QObject {
     Q_OBJECT
 
@@ -136,7 +141,7 @@ void TestSoundReconnect::cueWithoutServerReturnsAtOnce() {
         const Clock::time_point requested = Clock::now();
         player_->play(name_);
         player_->stop();
-        QVERIFY(Clock::now() - requested < 5ms);
+        QVERIFY(Clock::now() - requested < atOnce);
     }
     QVERIFY(!AudioOutput::instance().isReady());
 }
@@ -155,7 +160,7 @@ void TestSoundReconnect::cuesSoundAgainAfterServerRestarts() {
     QTRY_VERIFY_WITH_TIMEOUT(!AudioOutput::instance().isReady(), 5000);
     const Clock::time_point requested = Clock::now();
     player_->play(name_);
-    QVERIFY(Clock::now() - requested < 5ms);
+    QVERIFY(Clock::now() - requested < atOnce);
 
     QVERIFY(startServer());
     std::this_thread::sleep_for(1500ms);

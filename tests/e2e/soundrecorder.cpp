@@ -1,5 +1,7 @@
 #include "soundrecorder.h"
 
+#include "soundmatch.h"
+
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
@@ -15,6 +17,10 @@ Recording::Clock::time_point Recording::timeOf(size_t index) const {
 SoundRecorder::SoundRecorder(const std::string &server, const std::string &source, int rate)
     : source_(source) {
     recording_.rate = rate;
+    // A monitor may leave out the first samples of a cue that follows silence
+    // (see soundmatch.h): the silence that came before the recording is
+    // written down, so that a cue that opens the recording is found as well.
+    recording_.samples.assign(monitorSkip, 0);
     loop_ = pa_threaded_mainloop_new();
     if (!loop_)
         return;
@@ -35,6 +41,7 @@ SoundRecorder::~SoundRecorder() {
         return;
     pa_threaded_mainloop_lock(loop_);
     if (stream_) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
@@ -52,6 +59,14 @@ void SoundRecorder::contextChanged() {
         return;
     const pa_sample_spec format{PA_SAMPLE_S16NE, uint32_t(recording_.rate), 1};
     stream_ = pa_stream_new(context_, "recording", &format, nullptr);
+    pa_stream_set_state_callback(
+        stream_,
+        [](pa_stream *stream, void *self) {
+            auto *recorder = static_cast<SoundRecorder *>(self);
+            const std::lock_guard lock(recorder->mutex_);
+            recorder->connected_ = pa_stream_get_state(stream) == PA_STREAM_READY;
+        },
+        this);
     pa_stream_set_read_callback(
         stream_,
         [](pa_stream *, size_t, void *self) { static_cast<SoundRecorder *>(self)->received(); },
@@ -63,6 +78,8 @@ void SoundRecorder::contextChanged() {
     // at once, the monitor skips as much of it as it had already delivered of
     // the silence (the sink itself plays the cue whole).
     attributes.fragsize = 32 * sizeof(int16_t);
+    // (On PipeWire the graph's period bounds the pieces from below; see
+    // desktop-session.sh.)
     attributes.tlength = attributes.prebuf = attributes.minreq = uint32_t(-1);
     pa_stream_connect_record(stream_, source_.c_str(), &attributes, PA_STREAM_ADJUST_LATENCY);
 }
@@ -85,6 +102,22 @@ void SoundRecorder::received() {
         recording_.pieces.push_back({recording_.samples.size(), arrived});
         pa_stream_drop(stream_);
     }
+}
+
+void SoundRecorder::setPaused(bool paused) {
+    if (!loop_)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        if (pa_operation *operation = pa_stream_cork(stream_, paused, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+bool SoundRecorder::isConnected() const {
+    const std::lock_guard lock(mutex_);
+    return connected_;
 }
 
 bool SoundRecorder::isRecording() const {

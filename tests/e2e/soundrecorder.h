@@ -41,6 +41,12 @@ public:
 
     // Whether samples have come.
     bool isRecording() const;
+    // Whether the recording stream is open: samples come whenever the sink
+    // plays.
+    bool isConnected() const;
+    // Pauses or resumes the recording. A paused recording lets the sink
+    // suspend, as a recording keeps it awake.
+    void setPaused(bool paused);
     Recording recording() const;
     size_t sampleCount() const;
     // The thread that receives the samples (to leave it out of wake-up counts).
@@ -57,5 +63,6 @@ private:
     mutable std::mutex mutex_;
     Recording recording_;
     bool receiving_ = false;
+    bool connected_ = false;
     pid_t threadId_ = 0;
 };

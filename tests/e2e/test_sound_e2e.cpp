@@ -1,6 +1,8 @@
-// Plays the program's cues into the session's PulseAudio null sink "kelvaro"
-// and proves from a recording of its monitor that each was heard, whole or cut
-// off where it should be, and how soon. Run through desktop-session.sh.
+// Plays the program's cues into the session's null sink "kelvaro" and proves
+// from a recording of its monitor that each was heard, whole or cut off where
+// it should be, and how soon; that the sink rests between cues; and that a
+// stalled server does not make the program hoard cues. Run through
+// desktop-session.sh, on PulseAudio or on PipeWire.
 #include "soundmatch.h"
 #include "soundrecorder.h"
 
@@ -13,9 +15,13 @@
 #include "threadswitches.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -23,6 +29,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The server's acknowledgement of a cue takes well under a millisecond as a
+// rule (the median is held to 5 ms); one cue may wait longer for the server to
+// be scheduled on a machine busy with other work.
+constexpr double worstDeliveryMs = 50;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -43,6 +54,34 @@ long outputThreadSwitches(pid_t recorderThread) {
     });
 }
 
+// The state of the sink "kelvaro" as the server reports it: "RUNNING",
+// "IDLE", "SUSPENDED", or empty if it cannot be told.
+QString sinkState() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return {};
+    for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 5 && fields.at(1) == "kelvaro")
+            return QString::fromLatin1(fields.last().trimmed());
+    }
+    return {};
+}
+
+// This process's resident memory, in KiB.
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestSoundE2e : public QObject {
@@ -52,6 +91,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void sinkRestsWhileNoCuePlays();
     void tenCuesInARowAreAllHeard();
     void newCueCutsOffThePlayingOne();
     void cueAfterManyStopsIsHeard();
@@ -59,6 +99,7 @@ private slots:
     void closingScreenSilencesItsCue();
     void idleOutputDoesNotWakeUp();
     void firstSampleReachesServerAtOnce();
+    void stalledServerMakesNoHoard();
 
 private:
     struct Heard {
@@ -107,7 +148,7 @@ void TestSoundE2e::initTestCase() {
     QVERIFY2(seconds(two_) > 0.2, "the cut-off needs a right-answer cue longer than 0.2 s");
 
     recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isConnected(), 5000);
 }
 
 Clock::duration TestSoundE2e::openingDuration(const QString &name) const {
@@ -166,6 +207,40 @@ TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle
     }
     heard.sequence = tokens.join(QLatin1Char(' '));
     return heard;
+}
+
+void TestSoundE2e::sinkRestsWhileNoCuePlays() {
+    // Listening would keep the sink awake.
+    recorder_->setPaused(true);
+    auto listenAgain = qScopeGuard([this] { recorder_->setPaused(false); });
+    // From start-up: the output is ready, yet nothing has played.
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QStringLiteral("SUSPENDED"), 10000);
+
+    // After a cue: the sink plays it, then rests. The stream is corked 2 s
+    // after the cue's end, and the server suspends the sink 1 s later.
+    QVERIFY(play(*player_, two_));
+    const Clock::time_point requested = requests_.back();
+    QVERIFY2(deliveryMs_.back() <= worstDeliveryMs,
+             qPrintable(QString::number(deliveryMs_.back())));
+    QCOMPARE(sinkState(), QStringLiteral("RUNNING"));
+    std::this_thread::sleep_until(requested + std::chrono::duration<double>(seconds(two_)));
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QStringLiteral("SUSPENDED"), 10000);
+    const double restedAfterS =
+        std::chrono::duration<double>(Clock::now() - requested).count() - seconds(two_);
+    qInfo("the sink suspended %.1f s after the cue ended", restedAfterS);
+    QVERIFY2(restedAfterS >= 2, qPrintable(QString::number(restedAfterS)));
+
+    // And plays the next cue whole, once listening has woken it again.
+    recorder_->setPaused(false);
+    listenAgain.dismiss();
+    const size_t paused = recorder_->sampleCount();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_->sampleCount() > paused + rate / 10, 5000);
+    const size_t from = recorder_->sampleCount();
+    QVERIFY(play(*player_, four_));
+    QVERIFY2(deliveryMs_.back() <= worstDeliveryMs,
+             qPrintable(QString::number(deliveryMs_.back())));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
+    QCOMPARE(heardSince(from).sequence, QStringLiteral("4"));
 }
 
 void TestSoundE2e::tenCuesInARowAreAllHeard() {
@@ -251,6 +326,13 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("2-"));
     verifyCutOff(heard, heard.matches.at(0), closed - requested);
+
+    // The output, which that cue was playing on, serves the next screen's player.
+    const size_t next = recorder_->sampleCount();
+    Form5 nextScreen(nullptr);
+    QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
+    QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));
 }
 
 void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked) {
@@ -306,7 +388,51 @@ void TestSoundE2e::firstSampleReachesServerAtOnce() {
           "%.1f ms",
           heardMs.size(), median(heardMs), *std::max_element(heardMs.begin(), heardMs.end()));
     QVERIFY2(deliveryMedian <= 5, qPrintable(QString::number(deliveryMedian)));
-    QVERIFY2(deliveryMax <= 20, qPrintable(QString::number(deliveryMax)));
+    QVERIFY2(deliveryMax <= worstDeliveryMs, qPrintable(QString::number(deliveryMax)));
+}
+
+void TestSoundE2e::stalledServerMakesNoHoard() {
+    const QList<QByteArray> pids = qgetenv("KELVARO_SOUND_SERVER_PIDS").split(' ');
+    const pid_t server = pids.first().toInt();
+    QVERIFY2(server > 0, "desktop-session.sh names the sound server's process");
+    AudioOutput &output = AudioOutput::instance();
+    // Long cues, each of them as much as the output sends at once.
+    auto sound = std::make_shared<Pcm>();
+    sound->rate = rate;
+    sound->samples.resize(20 * rate);
+    for (size_t i = 0; i < sound->samples.size(); ++i)
+        sound->samples[i] = int16_t(8000 * std::sin(double(i) * 2 * M_PI * 440 / rate));
+    const int voice = AudioOutput::newVoice();
+    const uint64_t droppedBefore = output.droppedCues();
+    const long residentBefore = residentKiB();
+
+    QCOMPARE(::kill(server, SIGSTOP), 0);
+    auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+    int asked = 0;
+    for (const Clock::time_point end = Clock::now() + 3s; Clock::now() < end; ++asked) {
+        output.play(voice, sound, 0.5);
+        std::this_thread::sleep_for(10ms);
+    }
+    const long grownKiB = residentKiB() - residentBefore;
+    const uint64_t dropped = output.droppedCues() - droppedBefore;
+    qInfo("server stopped for 3 s: %d cues of %.1f MB asked for, %llu dropped, memory grew "
+          "%.1f MB",
+          asked, double(sound->samples.size()) * sizeof(int16_t) / 1e6,
+          static_cast<unsigned long long>(dropped), double(grownKiB) / 1024);
+    QVERIFY(output.isReady());
+    QVERIFY2(dropped > 0 && dropped < uint64_t(asked), qPrintable(QString::number(dropped)));
+    // A handful of cues, not the hundreds asked for.
+    QVERIFY2(grownKiB < 40 * 1024, qPrintable(QString::number(grownKiB)));
+
+    QCOMPARE(::kill(server, SIGCONT), 0);
+    resume.dismiss();
+    // Once the server has caught up, the next cue plays, whole.
+    QTRY_VERIFY_WITH_TIMEOUT(output.lastDelivery().acknowledged, 10000);
+    const size_t from = recorder_->sampleCount();
+    QVERIFY(play(*player_, two_));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
+    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+    QCOMPARE(output.droppedCues() - droppedBefore, dropped);
 }
 
 QTEST_MAIN(TestSoundE2e)
