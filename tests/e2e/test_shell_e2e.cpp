@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using desktop::WindowId;
 
@@ -52,15 +53,24 @@ private:
     QSize onScreen(QSize size) const { return size * scale_; }
     QPoint onScreen(QPoint point) const { return point * scale_; }
     // Screenshots at double density are kept beside those at single density.
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
+    // The sizes of the window's icon images, each once: at double density Qt
+    // offers the largest image twice (for its two largest sizes).
+    static QList<QSize> iconSizes(WindowId window) {
+        QList<QSize> distinct;
+        for (const QSize size : desktop::iconSizes(window))
+            if (!distinct.contains(size))
+                distinct.append(size);
+        return distinct;
     }
-    void screenshot(const QString &name) const { desktop::screenshot(shotName(name)); }
+    static void screenshot(const QString &name) { desktop::screenshot(desktop::densityName(name)); }
 
     QProcess program_;
     WindowId splash_ = 0;
     WindowId menu_ = 0;
     QElapsedTimer sinceSplash_;
+    // From the start until the main menu follows the splash, every check races
+    // the program's six-second timer: screenshots wait until it has fired.
+    std::optional<desktop::TimedStretch> splashTime_;
     std::unique_ptr<Form1> replica_;
     qreal scale_ = 1;
     // Every window offers the desktop its icon at each of the program's
@@ -80,26 +90,28 @@ void TestShellE2E::initTestCase() {
             iconSizes_.append(QSize(pixels, pixels));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program_.setProcessEnvironment(env);
+    splashTime_.emplace();
+    program_.setProcessEnvironment(desktop::programEnvironment());
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
     QVERIFY(program_.waitForStarted());
 }
 
+// Until the main menu comes, the checks are ordered by what must be seen first,
+// and each is quick: the splash is gone six seconds after it came.
 void TestShellE2E::splashShowsFirst() {
     splash_ = desktop::waitForWindow(kSplashName, 10000);
     sinceSplash_.start();
     QVERIFY(splash_);
+    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QCOMPARE(desktop::name(splash_), QString(49, u' ') + QStringLiteral("Kelvaro"));
     QCOMPARE(desktop::geometry(splash_).size(), onScreen(QSize(501, 359)));
-    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
     screenshot(QStringLiteral("splash"));
     // The program sets the icon once the splash is on its way.
-    QTRY_COMPARE_WITH_TIMEOUT(desktop::iconSizes(splash_), iconSizes_, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(iconSizes(splash_), iconSizes_, 3000);
+    qInfo("splash checked %lld ms after it was found", sinceSplash_.elapsed());
 }
 
 void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
@@ -115,11 +127,13 @@ void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
     const QPoint title(before.left() + 100, before.top() - 12);
     desktop::drag(title, title + QPoint(60, 40), false);
     QTRY_VERIFY_WITH_TIMEOUT(desktop::geometry(splash_).topLeft() != before.topLeft(), 2000);
+    qInfo("splash moved %lld ms after it was found", sinceSplash_.elapsed());
 }
 
 void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     menu_ = desktop::waitForWindow(kMenuName, 9000);
     const qint64 elapsed = sinceSplash_.elapsed();
+    splashTime_.reset();
     QVERIFY(menu_);
     QVERIFY2(elapsed > 5600 && elapsed < 7000, qPrintable(QString::number(elapsed)));
     QVERIFY(desktop::waitForWindowGone(splash_, 2000));
@@ -127,9 +141,9 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     const int barHeight = replica_->menuBar()->height();
     QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
-    QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
+    QCOMPARE(iconSizes(menu_), iconSizes_);
     screenshot(QStringLiteral("main-menu"));
-    desktop::screenshotWindow(shotName(QStringLiteral("main-menu-window")), menu_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("main-menu-window")), menu_);
 }
 
 void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
@@ -178,7 +192,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     const QRect place = desktop::geometry(screen);
     QCOMPARE(place.size(), onScreen(clientSize));
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
-    QCOMPARE(desktop::iconSizes(screen), iconSizes_);
+    QCOMPARE(iconSizes(screen), iconSizes_);
     screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
@@ -206,7 +220,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     const QRect place = desktop::geometry(readMe);
     QCOMPARE(place.size(), onScreen(QSize(529, 443)));
     QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
-    QCOMPARE(desktop::iconSizes(readMe), iconSizes_);
+    QCOMPARE(iconSizes(readMe), iconSizes_);
     screenshot(QStringLiteral("screen-redme"));
 
     // The menu stays visible beside the narrower read-me screen but takes no clicks.
@@ -259,8 +273,7 @@ void TestShellE2E::cleanupTestCase() {
 QPoint TestShellE2E::menuCommandPoint(const char *command) const {
     QMenuBar *bar = replica_->menuBar();
     auto *action = replica_->findChild<QAction *>(QLatin1String(command));
-    const QPoint inWindow = bar->mapTo(replica_.get(), bar->actionGeometry(action).center());
-    return desktop::geometry(menu_).topLeft() + onScreen(inWindow);
+    return desktop::screenPoint(menu_, bar, bar->actionGeometry(action).center());
 }
 
 QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const {
@@ -270,8 +283,7 @@ QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButto
     const QRect real = desktop::geometry(box);
     if (real.size() != onScreen(replicaBox->size()))
         qWarning() << "message box size" << real.size() << "replica" << replicaBox->size();
-    QAbstractButton *target = replicaBox->button(button);
-    return real.topLeft() + onScreen(target->mapTo(replicaBox.get(), target->rect().center()));
+    return desktop::screenCenter(box, replicaBox->button(button));
 }
 
 QTEST_MAIN(TestShellE2E)
