@@ -106,6 +106,17 @@ xcb_connection_t *conn() {
     return Display::get().connection();
 }
 
+// The answer to a request, or null; an error is dropped here (left to the
+// connection, it would pile up unread among the events).
+template <typename Cookie, typename T>
+Reply<T> answer(T *(*replyFunction)(xcb_connection_t *, Cookie, xcb_generic_error_t **),
+                Cookie cookie) {
+    xcb_generic_error_t *error = nullptr;
+    Reply<T> reply = own(replyFunction(conn(), cookie, &error));
+    std::free(error);
+    return reply;
+}
+
 struct Property {
     xcb_atom_t type = XCB_ATOM_NONE;
     quint8 format = 0;
@@ -118,9 +129,7 @@ xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property) 
 }
 
 Property takeProperty(xcb_get_property_cookie_t cookie) {
-    xcb_generic_error_t *error = nullptr;
-    const auto reply = own(xcb_get_property_reply(conn(), cookie, &error));
-    std::free(error);
+    const auto reply = answer(xcb_get_property_reply, cookie);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     const auto *data = static_cast<const char *>(xcb_get_property_value(reply.get()));
@@ -292,11 +301,10 @@ QList<WindowId> windowsNamed(const QString &pattern) {
                              xcb_query_tree(conn(), window)});
         level.clear();
         for (const Asked &a : asked) {
-            const auto attributes =
-                own(xcb_get_window_attributes_reply(conn(), a.attributes, nullptr));
+            const auto attributes = answer(xcb_get_window_attributes_reply, a.attributes);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             const QString windowName = nameOf(takeProperty(a.netName), takeProperty(a.wmName));
-            const auto tree = own(xcb_query_tree_reply(conn(), a.tree, nullptr));
+            const auto tree = answer(xcb_query_tree_reply, a.tree);
             if (!atRoot && !viewable)
                 continue;
             if (!atRoot && re.match(windowName).hasMatch())
@@ -329,8 +337,8 @@ WindowId waitForWindow(const QString &pattern, int timeoutMs) {
 }
 
 bool exists(WindowId window) {
-    const auto attributes = own(xcb_get_window_attributes_reply(
-        conn(), xcb_get_window_attributes(conn(), xcb_window_t(window)), nullptr));
+    const auto attributes = answer(xcb_get_window_attributes_reply,
+                                   xcb_get_window_attributes(conn(), xcb_window_t(window)));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -356,8 +364,8 @@ QRect geometry(WindowId window) {
     const xcb_window_t w = xcb_window_t(window);
     const auto size = xcb_get_geometry(conn(), w);
     const auto place = xcb_translate_coordinates(conn(), w, Display::get().root(), 0, 0);
-    const auto sizeReply = own(xcb_get_geometry_reply(conn(), size, nullptr));
-    const auto placeReply = own(xcb_translate_coordinates_reply(conn(), place, nullptr));
+    const auto sizeReply = answer(xcb_get_geometry_reply, size);
+    const auto placeReply = answer(xcb_translate_coordinates_reply, place);
     if (!sizeReply || !placeReply)
         return {};
     return {placeReply->dst_x, placeReply->dst_y, sizeReply->width, sizeReply->height};
@@ -367,8 +375,7 @@ WindowId frameOf(WindowId window) {
     const xcb_window_t root = Display::get().root();
     xcb_window_t current = xcb_window_t(window);
     for (;;) {
-        const auto tree =
-            own(xcb_query_tree_reply(conn(), xcb_query_tree(conn(), current), nullptr));
+        const auto tree = answer(xcb_query_tree_reply, xcb_query_tree(conn(), current));
         if (!tree)
             return 0;
         if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
@@ -443,7 +450,7 @@ QStringList atomNames(WindowId window, const QString &property) {
         asked.push_back(xcb_get_atom_name(conn(), atom));
     QStringList names;
     for (const auto &cookie : asked) {
-        const auto reply = own(xcb_get_atom_name_reply(conn(), cookie, nullptr));
+        const auto reply = answer(xcb_get_atom_name_reply, cookie);
         if (reply)
             names.append(QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
                                              xcb_get_atom_name_name_length(reply.get())));
@@ -466,8 +473,8 @@ WindowId activeWindow() {
 }
 
 QPoint pointerPosition() {
-    const auto reply = own(
-        xcb_query_pointer_reply(conn(), xcb_query_pointer(conn(), Display::get().root()), nullptr));
+    const auto reply =
+        answer(xcb_query_pointer_reply, xcb_query_pointer(conn(), Display::get().root()));
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }
 
@@ -562,9 +569,9 @@ WindowPixels readWindow(xcb_window_t window) {
     const auto attributes = xcb_get_window_attributes(conn(), window);
     const auto size = xcb_get_geometry(conn(), window);
     const auto place = xcb_translate_coordinates(conn(), window, display.root(), 0, 0);
-    const auto attributesReply = own(xcb_get_window_attributes_reply(conn(), attributes, nullptr));
-    const auto sizeReply = own(xcb_get_geometry_reply(conn(), size, nullptr));
-    const auto placeReply = own(xcb_translate_coordinates_reply(conn(), place, nullptr));
+    const auto attributesReply = answer(xcb_get_window_attributes_reply, attributes);
+    const auto sizeReply = answer(xcb_get_geometry_reply, size);
+    const auto placeReply = answer(xcb_translate_coordinates_reply, place);
     if (!attributesReply || !sizeReply || !placeReply ||
         attributesReply->map_state != XCB_MAP_STATE_VIEWABLE ||
         attributesReply->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
@@ -579,13 +586,9 @@ WindowPixels readWindow(xcb_window_t window) {
     if (visible.isEmpty())
         return {};
     const QPoint inWindow = visible.topLeft() - origin;
-    xcb_generic_error_t *error = nullptr;
-    const auto reply = own(
-        xcb_get_image_reply(conn(),
-                            xcb_get_image(conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, inWindow.x(),
-                                          inWindow.y(), visible.width(), visible.height(), ~0u),
-                            &error));
-    std::free(error);
+    const auto reply = answer(xcb_get_image_reply,
+                              xcb_get_image(conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, inWindow.x(),
+                                            inWindow.y(), visible.width(), visible.height(), ~0u));
     const qsizetype rowBytes = qsizetype(visible.width()) * 4;
     if (!reply || xcb_get_image_data_length(reply.get()) < rowBytes * visible.height())
         return {};
@@ -605,7 +608,7 @@ WindowPixels readWindow(xcb_window_t window) {
 }
 
 QList<xcb_window_t> childrenOf(xcb_window_t window) {
-    const auto tree = own(xcb_query_tree_reply(conn(), xcb_query_tree(conn(), window), nullptr));
+    const auto tree = answer(xcb_query_tree_reply, xcb_query_tree(conn(), window));
     if (!tree)
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
