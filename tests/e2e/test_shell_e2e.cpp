@@ -23,6 +23,13 @@ const QString kSplashName = QStringLiteral("^ {49}Kelvaro$");
 const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 const QString kBoxName = QStringLiteral("^Kelvaro$");
 
+// What the window manager lets the user do with the window (it follows the
+// window's Motif hints): whether it offers moving and closing.
+bool offers(WindowId window, const char *action) {
+    return desktop::atomNames(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+        .contains(QLatin1String("_NET_WM_ACTION_") + QLatin1String(action));
+}
+
 } // namespace
 
 // Drives the built program on a real X display with a window manager, with real
@@ -122,6 +129,8 @@ void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
     QTest::qWait(300);
     QVERIFY(desktop::exists(splash_));
     QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
+    QVERIFY(!offers(splash_, "CLOSE"));
+    QVERIFY(offers(splash_, "MOVE"));
 
     // Unlike every other window, the splash may be moved by its title bar.
     const QPoint title(before.left() + 100, before.top() - 12);
@@ -157,6 +166,8 @@ void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
     QTest::qWait(400);
     QVERIFY(desktop::exists(menu_));
     QCOMPARE(desktop::geometry(menu_).topLeft(), before.topLeft());
+    QVERIFY(!offers(menu_, "MOVE"));
+    QVERIFY(!offers(menu_, "CLOSE"));
 }
 
 void TestShellE2E::exerciseScreensOpenAndGoBack_data() {
@@ -204,6 +215,8 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QTest::qWait(400);
     QVERIFY(desktop::exists(screen));
     QCOMPARE(desktop::geometry(screen).topLeft(), place.topLeft());
+    QVERIFY(!offers(screen, "MOVE"));
+    QVERIFY(!offers(screen, "CLOSE"));
 
     desktop::click(place.topLeft() + onScreen(backButton.center()));
     QVERIFY(desktop::waitForWindowGone(screen, 3000));
@@ -232,6 +245,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QVERIFY(desktop::exists(readMe));
 
     // The window manager's close (what the title bar's close button asks for).
+    QVERIFY(offers(readMe, "CLOSE"));
     desktop::key(QStringLiteral("alt+F4"));
     QVERIFY(desktop::waitForWindowGone(readMe, 3000));
 }
