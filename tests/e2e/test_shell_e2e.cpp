@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using desktop::WindowId;
 
@@ -25,6 +26,13 @@ const QString kBoxName = QStringLiteral("^Kelvaro$");
 // Arabic titles begin with a left-to-right mark, so that their leading blanks
 // stand at their left as in the Latin ones.
 const QString kMark = QString(QChar(0x200E));
+
+// What the window manager lets the user do with the window (it follows the
+// window's Motif hints): whether it offers moving and closing.
+bool offers(WindowId window, const char *action) {
+    return desktop::atomNames(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+        .contains(QLatin1String("_NET_WM_ACTION_") + QLatin1String(action));
+}
 
 } // namespace
 
@@ -56,13 +64,19 @@ private:
     QSize onScreen(QSize size) const { return size * scale_; }
     QPoint onScreen(QPoint point) const { return point * scale_; }
     // Screenshots at double density are kept beside those at single density.
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
+    // The sizes of the window's icon images, each once: at double density Qt
+    // offers the largest image twice (for its two largest sizes).
+    static QList<QSize> iconSizes(WindowId window) {
+        QList<QSize> distinct;
+        for (const QSize size : desktop::iconSizes(window))
+            if (!distinct.contains(size))
+                distinct.append(size);
+        return distinct;
     }
-    void screenshot(const QString &name) const { desktop::screenshot(shotName(name)); }
+    static void screenshot(const QString &name) { desktop::screenshot(desktop::densityName(name)); }
     // The window alone with its frame, for the pictures of the documentation.
-    void screenshotFrame(const QString &name, WindowId window) const {
-        desktop::screenshotFrame(shotName(QStringLiteral("frame-") + name), window);
+    static void screenshotFrame(const QString &name, WindowId window) {
+        desktop::screenshotFrame(desktop::densityName(QStringLiteral("frame-") + name), window);
     }
     // The window as a whole, title bar included, stands in the middle of the
     // screen, and its caption's leading blanks push the title's text into the
@@ -73,6 +87,9 @@ private:
     WindowId splash_ = 0;
     WindowId menu_ = 0;
     QElapsedTimer sinceSplash_;
+    // From the start until the main menu follows the splash, every check races
+    // the program's six-second timer: screenshots wait until it has fired.
+    std::optional<desktop::TimedStretch> splashTime_;
     std::unique_ptr<Form1> replica_;
     qreal scale_ = 1;
     // Every window offers the desktop its icon at each of the program's
@@ -92,28 +109,30 @@ void TestShellE2E::initTestCase() {
             iconSizes_.append(QSize(pixels, pixels));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program_.setProcessEnvironment(env);
+    splashTime_.emplace();
+    program_.setProcessEnvironment(desktop::programEnvironment());
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
     QVERIFY(program_.waitForStarted());
 }
 
+// Until the main menu comes, the checks are ordered by what must be seen first,
+// and each is quick: the splash is gone six seconds after it came.
 void TestShellE2E::splashShowsFirst() {
     splash_ = desktop::waitForWindow(kSplashName, 10000);
     sinceSplash_.start();
     QVERIFY(splash_);
+    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QCOMPARE(desktop::name(splash_), QString(49, u' ') + QStringLiteral("Kelvaro"));
     QCOMPARE(desktop::geometry(splash_).size(), onScreen(QSize(501, 359)));
-    QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
     checkFrameAndTitle(splash_);
     screenshotFrame(QStringLiteral("splash"), splash_);
     screenshot(QStringLiteral("splash"));
     // The program sets the icon once the splash is on its way.
-    QTRY_COMPARE_WITH_TIMEOUT(desktop::iconSizes(splash_), iconSizes_, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(iconSizes(splash_), iconSizes_, 3000);
+    qInfo("splash checked %lld ms after it was found", sinceSplash_.elapsed());
 }
 
 void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
@@ -124,16 +143,20 @@ void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
     QTest::qWait(300);
     QVERIFY(desktop::exists(splash_));
     QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
+    QVERIFY(!offers(splash_, "CLOSE"));
+    QVERIFY(offers(splash_, "MOVE"));
 
     // Unlike every other window, the splash may be moved by its title bar.
     const QPoint title(before.left() + 100, before.top() - 12);
     desktop::drag(title, title + QPoint(60, 40), false);
     QTRY_VERIFY_WITH_TIMEOUT(desktop::geometry(splash_).topLeft() != before.topLeft(), 2000);
+    qInfo("splash moved %lld ms after it was found", sinceSplash_.elapsed());
 }
 
 void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     menu_ = desktop::waitForWindow(kMenuName, 9000);
     const qint64 elapsed = sinceSplash_.elapsed();
+    splashTime_.reset();
     QVERIFY(menu_);
     QVERIFY2(elapsed > 5600 && elapsed < 7000, qPrintable(QString::number(elapsed)));
     QVERIFY(desktop::waitForWindowGone(splash_, 2000));
@@ -141,11 +164,11 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     const int barHeight = replica_->menuBar()->height();
     QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
-    QCOMPARE(desktop::iconSizes(menu_), iconSizes_);
+    QCOMPARE(iconSizes(menu_), iconSizes_);
     checkFrameAndTitle(menu_);
     screenshotFrame(QStringLiteral("main-menu"), menu_);
     screenshot(QStringLiteral("main-menu"));
-    desktop::screenshotWindow(shotName(QStringLiteral("main-menu-window")), menu_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("main-menu-window")), menu_);
 }
 
 void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
@@ -159,6 +182,8 @@ void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
     QTest::qWait(400);
     QVERIFY(desktop::exists(menu_));
     QCOMPARE(desktop::geometry(menu_).topLeft(), before.topLeft());
+    QVERIFY(!offers(menu_, "MOVE"));
+    QVERIFY(!offers(menu_, "CLOSE"));
 }
 
 void TestShellE2E::exerciseScreensOpenAndGoBack_data() {
@@ -196,7 +221,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     const QRect place = desktop::geometry(screen);
     QCOMPARE(place.size(), onScreen(clientSize));
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
-    QCOMPARE(desktop::iconSizes(screen), iconSizes_);
+    QCOMPARE(iconSizes(screen), iconSizes_);
     checkFrameAndTitle(screen);
     screenshotFrame(command, screen);
     screenshot(QStringLiteral("screen-") + command);
@@ -210,6 +235,8 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QTest::qWait(400);
     QVERIFY(desktop::exists(screen));
     QCOMPARE(desktop::geometry(screen).topLeft(), place.topLeft());
+    QVERIFY(!offers(screen, "MOVE"));
+    QVERIFY(!offers(screen, "CLOSE"));
 
     desktop::click(place.topLeft() + onScreen(backButton.center()));
     QVERIFY(desktop::waitForWindowGone(screen, 3000));
@@ -227,7 +254,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     const QRect place = desktop::geometry(readMe);
     QCOMPARE(place.size(), onScreen(QSize(529, 443)));
     QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
-    QCOMPARE(desktop::iconSizes(readMe), iconSizes_);
+    QCOMPARE(iconSizes(readMe), iconSizes_);
     QCOMPARE(desktop::name(readMe), title);
     checkFrameAndTitle(readMe);
     screenshotFrame(QStringLiteral("redme"), readMe);
@@ -242,6 +269,7 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QVERIFY(desktop::exists(readMe));
 
     // The window manager's close (what the title bar's close button asks for).
+    QVERIFY(offers(readMe, "CLOSE"));
     desktop::key(QStringLiteral("alt+F4"));
     QVERIFY(desktop::waitForWindowGone(readMe, 3000));
 }
@@ -307,8 +335,7 @@ void TestShellE2E::checkFrameAndTitle(WindowId window) const {
 QPoint TestShellE2E::menuCommandPoint(const char *command) const {
     QMenuBar *bar = replica_->menuBar();
     auto *action = replica_->findChild<QAction *>(QLatin1String(command));
-    const QPoint inWindow = bar->mapTo(replica_.get(), bar->actionGeometry(action).center());
-    return desktop::geometry(menu_).topLeft() + onScreen(inWindow);
+    return desktop::screenPoint(menu_, bar, bar->actionGeometry(action).center());
 }
 
 QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const {
@@ -318,8 +345,7 @@ QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButto
     const QRect real = desktop::geometry(box);
     if (real.size() != onScreen(replicaBox->size()))
         qWarning() << "message box size" << real.size() << "replica" << replicaBox->size();
-    QAbstractButton *target = replicaBox->button(button);
-    return real.topLeft() + onScreen(target->mapTo(replicaBox.get(), target->rect().center()));
+    return desktop::screenCenter(box, replicaBox->button(button));
 }
 
 QTEST_MAIN(TestShellE2E)

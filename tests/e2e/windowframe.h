@@ -15,9 +15,6 @@ QRect screenGeometry();
 // The frame the window manager put around the window: its borders and title bar.
 QMargins frameExtents(WindowId window);
 
-// The window with its frame, on the screen.
-QRect frameGeometry(WindowId window);
-
 // Where the window manager drew the title's text in the title bar, on the
 // screen: the columns of its first run of dark pixels from the left (buttons
 // further right are left out). An empty span when none is seen.
