@@ -646,6 +646,10 @@ QImage grabRect(const QRect &screenRect) {
     return composeScreen(screenRect, childrenOf(Display::get().root()));
 }
 
+QRect screenGeometry() {
+    return QRect(QPoint(0, 0), Display::get().screenSize());
+}
+
 QImage grabScreen() {
     return grabRect(QRect(QPoint(0, 0), Display::get().screenSize()));
 }
@@ -672,6 +676,14 @@ bool waitUntilDrawn(WindowId window, int timeoutMs) {
 
 void screenshot(const QString &name) {
     const QImage image = grabScreen();
+    if (image.isNull())
+        qWarning("cannot read the screen for the screenshot %s", qPrintable(name));
+    else
+        ShotWriter::get().add(shotPath(name), image);
+}
+
+void screenshotRect(const QString &name, const QRect &screenRect) {
+    const QImage image = grabRect(screenRect);
     if (image.isNull())
         qWarning("cannot read the screen for the screenshot %s", qPrintable(name));
     else

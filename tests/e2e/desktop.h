@@ -145,6 +145,8 @@ QImage grab(WindowId window);
 // What the screen (or a part of it) shows now: every window, frames included,
 // painted from its own pixels in the order they are stacked.
 QImage grabScreen();
+// The whole screen, in device pixels.
+QRect screenGeometry();
 QImage grabRect(const QRect &screenRect);
 
 // Waits until the window's client area shows more than one colour, that is,
@@ -157,6 +159,8 @@ bool waitUntilDrawn(WindowId window, int timeoutMs);
 // (build/screenshots/NAME.png). The pixels are taken at once; the file is
 // written in the background, and every file is written before the run ends.
 void screenshot(const QString &name);
+// Saves a screenshot of a part of the screen.
+void screenshotRect(const QString &name, const QRect &screenRect);
 // Saves a screenshot of one window with its frame and title bar.
 void screenshotWindow(const QString &name, WindowId window);
 // The name with "@2x" appended when the test runs at double density

@@ -119,7 +119,6 @@ private:
     std::unique_ptr<Form4> replica_;
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
-    QTemporaryDir shots_;
 };
 
 void TestArithmeticE2E::initTestCase() {
@@ -254,18 +253,11 @@ void TestArithmeticE2E::cleanupTestCase() {
 }
 
 QImage TestArithmeticE2E::grabScreen() const {
-    const QString file = shots_.filePath(QStringLiteral("screen.png"));
-    // Silently: import rings the display's bell when it is done, and the
-    // window manager's bell sound would play over the cues in the recording.
-    desktop::run(QStringLiteral("import"), {"-silent", "-window", QString::number(screen_), file});
-    return QImage(file);
+    return desktop::grab(screen_);
 }
 
 void TestArithmeticE2E::screenshot(const QString &name) const {
-    QDir().mkpath(QStringLiteral(KELVARO_SCREENSHOT_DIR));
-    desktop::run(
-        QStringLiteral("import"),
-        {"-silent", "-window", "root", QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(name)});
+    desktop::screenshot(name);
 }
 
 QImage TestArithmeticE2E::part(const QImage &grab, const QWidget *widget) const {

@@ -311,7 +311,7 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
     desktop::screenshot(shot);
     // The visible cells show the drawing: orange at a cell's corner, green at
     // its centre.
-    const QImage screen(QStringLiteral(KELVARO_SCREENSHOT_DIR "/%1.png").arg(shot));
+    const QImage screen = desktop::grabScreen();
     QVERIFY(!screen.isNull());
     auto *cell = control<ImageBox>(QStringLiteral("Image1(0)"));
     QVERIFY(cell->isVisible());

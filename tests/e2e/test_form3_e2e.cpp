@@ -165,14 +165,9 @@ void TestForm3E2E::initTestCase() {
 }
 
 bool TestForm3E2E::slotShowsText(int row) const {
-    // A file of this process's own: the tests at each density run side by side.
-    const QString file = QDir::temp().filePath(
-        QStringLiteral("kelvaro-form3-slot-%1.png").arg(QCoreApplication::applicationPid()));
-    desktop::run(QStringLiteral("import"), {"-window", "root", file});
-    const QImage shot(file);
-    QFile::remove(file);
+    const QImage shot = desktop::grabScreen();
     if (!QRect(QPoint(0, 0), shot.size()).contains(form3_))
-        qFatal("no screenshot of the whole screen in %s", qPrintable(file));
+        qFatal("the screen could not be read");
     const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
     const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
     const QRect inside =

@@ -163,13 +163,6 @@ void TestInstallE2E::installedProgramSpeaksOnTheCountingScreen() {
     const QPoint endBox = origin + twipsRect(8280, 3120, 615, 465).center() * scale;
     const QPoint startButton = origin + twipsRect(4200, 7920, 1575, 855).center() * scale;
 
-    const QString shot = QDir(QDir::tempPath()).filePath(QStringLiteral("kelvaro-install.png"));
-    desktop::run(QStringLiteral("import"), {"-window", "root", shot});
-    const QColor atStartBox = QImage(shot).pixelColor(startBox);
-    QFile::remove(shot);
-    if (atStartBox == look::kWindowColour)
-        QSKIP("the installed counting screen has no number boxes to count with");
-
     SoundRecorder recorder("", "kelvaro.monitor", 44100);
     desktop::click(startBox);
     desktop::key(QStringLiteral("1"));

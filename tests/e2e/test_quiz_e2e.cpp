@@ -139,14 +139,7 @@ void TestQuizE2E::initTestCase() {
 }
 
 QImage TestQuizE2E::screen() const {
-    const QString file =
-        QDir(QDir::tempPath())
-            .filePath(
-                QStringLiteral("kelvaro-quiz-%1.png").arg(QCoreApplication::applicationPid()));
-    desktop::run(QStringLiteral("import"), {"-window", "root", file});
-    QImage image(file);
-    QFile::remove(file);
-    return image.convertToFormat(QImage::Format_RGB32);
+    return desktop::grabScreen().convertToFormat(QImage::Format_RGB32);
 }
 
 QImage TestQuizE2E::onScreen(const QImage &shot, const QWidget *control) const {

@@ -309,7 +309,7 @@ void TestShellE2E::cleanupTestCase() {
 }
 
 void TestShellE2E::checkFrameAndTitle(WindowId window) const {
-    const QRect frame = desktop::frameGeometry(window);
+    const QRect frame = desktop::visibleFrame(window);
     const QRect screen = desktop::screenGeometry();
     QVERIFY2(frame.height() > desktop::geometry(window).height(), "the window has a title bar");
     const QPoint offCentre = frame.center() - screen.center();

@@ -1,22 +1,8 @@
 #include "windowframe.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 namespace desktop {
-
-QRect screenGeometry() {
-    // The test screen does not change during a run: ask once.
-    static const QRect screen = [] {
-        const QString out = run(QStringLiteral("xwininfo"), {"-root"});
-        const auto field = [&](const char *label) {
-            const QRegularExpression re(QStringLiteral("%1:\\s*(\\d+)").arg(QLatin1String(label)));
-            return re.match(out).captured(1).toInt();
-        };
-        return QRect(0, 0, field("Width"), field("Height"));
-    }();
-    return screen;
-}
 
 QMargins frameExtents(WindowId window) {
     // The property lists left, right, top, bottom.
@@ -24,6 +10,10 @@ QMargins frameExtents(WindowId window) {
     if (extents.size() != 4)
         return {};
     return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QRect visibleFrame(WindowId window) {
+    return geometry(window).marginsAdded(frameExtents(window));
 }
 
 Span titleTextSpan(WindowId window) {
@@ -64,7 +54,7 @@ Span titleTextSpan(WindowId window) {
 }
 
 void screenshotFrame(const QString &name, WindowId window) {
-    screenshotWindow(name, window);
+    screenshotRect(name, visibleFrame(window));
 }
 
 } // namespace desktop

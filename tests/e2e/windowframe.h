@@ -9,11 +9,13 @@
 // announces them (_NET_FRAME_EXTENTS) and as it draws them.
 namespace desktop {
 
-// The whole screen, in device pixels.
-QRect screenGeometry();
-
 // The frame the window manager put around the window: its borders and title bar.
 QMargins frameExtents(WindowId window);
+
+// The window as the user sees it: its client area with the frame's borders and
+// title bar around it (the frame window itself may be larger, for shadows and
+// the invisible edges that resize it).
+QRect visibleFrame(WindowId window);
 
 // Where the window manager drew the title's text in the title bar, on the
 // screen: the columns of its first run of dark pixels from the left (buttons
