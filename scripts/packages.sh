@@ -10,10 +10,12 @@ BUILD_PACKAGES=(
 )
 
 # Running the tests: a private X display with a window manager, a sound
-# server with a null sink, a session bus, input and screenshot tools.
+# server with a null sink, a session bus, input and screenshot tools; clang
+# and its fuzzing runtime for the metafile reader's fuzzer.
 TEST_PACKAGES=(
     xvfb metacity xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils dbus dbus-x11
+    clang libclang-rt-14-dev
 )
 
 # Regenerating the sound files in assets/sounds (not needed to build).
