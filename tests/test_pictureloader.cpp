@@ -227,6 +227,8 @@ private slots:
     void forgivesWhatIsSound();
     void drawsRecords_data();
     void drawsRecords();
+    void decodesBitmapKinds_data();
+    void decodesBitmapKinds();
     void sizesMetafiles_data();
     void sizesMetafiles();
     void boundsTheDrawing();
@@ -722,6 +724,57 @@ void TestPictureLoader::drawsRecords() {
             for (int x = 0; x < argb.width() && !found; ++x)
                 found = near(argb.pixel(x, y), colours[i], 10);
         QVERIFY2(found, qPrintable(QString::number(colours[i], 16)));
+    }
+}
+
+void TestPictureLoader::decodesBitmapKinds_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QImage>("image");
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+               white = qRgb(255, 255, 255);
+    QImage four(2, 2, QImage::Format_RGB32);
+    four.setPixel(0, 0, red);
+    four.setPixel(1, 0, green);
+    four.setPixel(0, 1, blue);
+    four.setPixel(1, 1, white);
+    QImage two(2, 2, QImage::Format_RGB32);
+    two.fill(blue);
+    two.setPixel(0, 0, red);
+    two.setPixel(1, 1, red);
+    const auto row = [&](const char *name, const QImage &image, const DibFormat &f) {
+        QTest::addRow("%s", name) << WmfBuilder()
+                                         .setWindowExt(200, 100)
+                                         .stretchDib(QRect(0, 0, 200, 100), image.size(),
+                                                     WmfBuilder::dib(image, f))
+                                         .plain(0)
+                                  << image;
+    };
+    row("1 bit with a colour table", two, {1});
+    row("4 bits with a colour table", four, {4});
+    row("8 bits with a colour table", four, {8});
+    row("16 bits, 5-5-5", four, {16});
+    row("16 bits, 5-6-5 bit fields", four, {16, true, {0xF800, 0x07E0, 0x001F}});
+    row("24 bits", four, {24});
+    row("24 bits, top row first", four, {24, false, {}, false, true});
+    row("32 bits", four, {32});
+    row("32 bits, bit fields with red lowest", four,
+        {32, true, {0x000000FF, 0x0000FF00, 0x00FF0000}});
+    row("old header, 24 bits", four, {24, false, {}, true});
+    row("old header, 8 bits with 3-byte colours", four, {8, false, {}, true});
+}
+
+void TestPictureLoader::decodesBitmapKinds() {
+    QFETCH(QByteArray, data);
+    QFETCH(QImage, image);
+    const wmf::Rendering rendering = wmf::render(data);
+    QCOMPARE(int(rendering.status), int(wmf::Status::Ok));
+    for (const QPoint quadrant : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+        const QRgb seen = at(rendering.image, 0.2 + 0.6 * quadrant.x(), 0.2 + 0.6 * quadrant.y());
+        QVERIFY2(near(seen, image.pixel(quadrant), 8),
+                 qPrintable(QStringLiteral("quadrant %1,%2: %3")
+                                .arg(quadrant.x())
+                                .arg(quadrant.y())
+                                .arg(seen, 8, 16, QChar('0'))));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <bit>
+
 namespace {
 
 void put16(QByteArray &out, int value) {
@@ -29,6 +31,15 @@ QList<int> wordsOf(const QByteArray &bytes) {
     for (qsizetype i = 0; i < padded.size(); i += 2)
         words.append(quint8(padded[i]) | quint8(padded[i + 1]) << 8);
     return words;
+}
+
+// A channel's eight bits packed into the bits of `mask`.
+quint32 packed(int value, quint32 mask) {
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const quint32 max = mask >> shift;
+    return (quint32(value) * max + 127) / 255 << shift;
 }
 
 } // namespace
@@ -119,33 +130,109 @@ WmfBuilder &WmfBuilder::extTextOut(QPoint at, const QByteArray &text, int option
     return record(0x0A32, words + wordsOf(text));
 }
 
-QByteArray WmfBuilder::dib(const QImage &picture) {
+QByteArray WmfBuilder::dib(const QImage &picture, const DibFormat &format) {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> palette;
+    if (format.bits <= 8) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!palette.contains(image.pixel(x, y)))
+                    palette.append(image.pixel(x, y));
+        Q_ASSERT(palette.size() <= (1 << format.bits));
+        // The old header has no colour count: its table is always full.
+        while (format.core && palette.size() < (1 << format.bits))
+            palette.append(qRgb(0, 0, 0));
+    }
+    quint32 masks[3] = {format.masks[0], format.masks[1], format.masks[2]};
+    if (!format.bitFields && format.bits == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    } else if (!format.bitFields) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    const int stride = (image.width() * format.bits + 31) / 32 * 4;
     QByteArray out;
-    const int stride = (image.width() * 3 + 3) / 4 * 4;
-    put32(out, 40);
-    put32(out, quint32(image.width()));
-    put32(out, quint32(image.height()));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, quint32(stride * image.height()));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = image.height() - 1; y >= 0; --y) {
-        QByteArray row;
+    if (format.core) {
+        put32(out, 12);
+        put16(out, image.width());
+        put16(out, image.height());
+        put16(out, 1);
+        put16(out, format.bits);
+    } else {
+        put32(out, 40);
+        put32(out, quint32(image.width()));
+        put32(out, quint32(format.topDown ? -image.height() : image.height()));
+        put16(out, 1);
+        put16(out, format.bits);
+        put32(out, format.bitFields ? 3 : 0);
+        put32(out, quint32(stride * image.height()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, quint32(palette.size()));
+        put32(out, 0);
+        if (format.bitFields)
+            for (const quint32 mask : masks)
+                put32(out, mask);
+    }
+    for (const QRgb c : palette) {
+        out.append(char(qBlue(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qRed(c)));
+        if (!format.core)
+            out.append('\0');
+    }
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = format.topDown ? row : image.height() - 1 - row;
+        QByteArray line(stride, '\0');
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            row.append(char(qBlue(pixel)));
-            row.append(char(qGreen(pixel)));
-            row.append(char(qRed(pixel)));
+            const quint32 value = packed(qRed(pixel), masks[0]) | packed(qGreen(pixel), masks[1]) |
+                                  packed(qBlue(pixel), masks[2]);
+            switch (format.bits) {
+            case 1:
+            case 4:
+            case 8: {
+                const int index = int(palette.indexOf(pixel));
+                const int bit = x * format.bits;
+                line[bit / 8] = char(line[bit / 8] | index << (8 - format.bits - bit % 8));
+                break;
+            }
+            case 16:
+                line[2 * x] = char(value & 0xFF);
+                line[2 * x + 1] = char(value >> 8);
+                break;
+            case 24:
+                line[3 * x] = char(qBlue(pixel));
+                line[3 * x + 1] = char(qGreen(pixel));
+                line[3 * x + 2] = char(qRed(pixel));
+                break;
+            case 32:
+                for (int i = 0; i < 4; ++i)
+                    line[4 * x + i] = char((value >> (8 * i)) & 0xFF);
+                break;
+            }
         }
-        row.append(QByteArray(stride - row.size(), '\0'));
-        out.append(row);
+        out.append(line);
     }
     return out;
+}
+
+WmfBuilder &WmfBuilder::stretchDib(const QRect &target, QSize size, const QByteArray &bitmap) {
+    const QList<int> words{0x0020,
+                           0x00CC, // SRCCOPY
+                           0,      // DIB_RGB_COLORS
+                           size.height(),
+                           size.width(),
+                           0,
+                           0,
+                           target.height(),
+                           target.width(),
+                           target.top(),
+                           target.left()};
+    return record(0x0F43, words + wordsOf(bitmap));
 }
 
 WmfBuilder &WmfBuilder::stretchDib(const QRect &target, const QImage &image) {
@@ -276,7 +363,74 @@ QList<std::pair<QString, QByteArray>> sampleMetafiles() {
         .rectangle(QRect(120, 60, 70, 30))
         .record(0x061D, {0x0021, 0x00F0, 20, 40, 70, 50}); // PatBlt
 
+    // Every kind of bitmap the reader decodes.
+    WmfBuilder bitmapKinds;
+    bitmapKinds.setWindowExt(300, 200);
+    QImage four(2, 2, QImage::Format_RGB32);
+    four.setPixel(0, 0, qRgb(255, 0, 0));
+    four.setPixel(1, 0, qRgb(0, 255, 0));
+    four.setPixel(0, 1, qRgb(0, 0, 255));
+    four.setPixel(1, 1, qRgb(255, 255, 255));
+    QImage two(3, 2, QImage::Format_RGB32);
+    two.fill(qRgb(0, 0, 0));
+    two.setPixel(1, 0, qRgb(255, 255, 0));
+    QList<DibFormat> formats(10);
+    formats[0].bits = 1;
+    formats[1].bits = 4;
+    formats[2].bits = 8;
+    formats[3].bits = 16;
+    formats[4] = {16, true, {0xF800, 0x07E0, 0x001F}};
+    formats[5].topDown = true;
+    formats[6].bits = 32;
+    formats[7] = {32, true, {0x000000FF, 0x0000FF00, 0x00FF0000}};
+    formats[8].core = true;
+    formats[9] = {8, false, {}, true};
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QImage &image = formats[i].bits == 1 ? two : four;
+        bitmapKinds.stretchDib(QRect(60 * (i % 5), 100 * (i / 5), 60, 100), image.size(),
+                               WmfBuilder::dib(image, formats[i]));
+    }
+
+    // Mapping modes, window changes, clipping, pen styles and text placement.
+    WmfBuilder modes;
+    modes.setMapMode(7)
+        .setWindowOrg(-100, -100)
+        .setWindowExt(200, 100)
+        .record(0x020F, {10, 10})           // OffsetWindowOrg
+        .record(0x0410, {1, 1, 2, 3})       // ScaleWindowExt
+        .record(0x0415, {20, 20, -20, -20}) // ExcludeClipRect
+        .createPen(0x0101, 2, qRgb(255, 0, 0))
+        .createPen(0x1202, 4, qRgb(0, 128, 0))
+        .createPen(0x2003, 1, qRgb(0, 0, 255))
+        .createPen(4, 0, qRgb(0, 0, 0))
+        .createPen(6, 6, qRgb(128, 0, 128))
+        .createFont(-16, "DejaVu Serif", 0, 700)
+        .record(0x02FB, {20, 0, 450, 450, 400, 0x0101, 0x0100, 0, 0, 0x6954, 0}) // rotated "Ti"
+        .createBrush(2, qRgb(0, 0, 0), 3)
+        .selectObject(7);
+    for (int pen = 0; pen < 5; ++pen)
+        modes.selectObject(pen).moveTo(-90, -90 + 15 * pen).lineTo(90, -80 + 15 * pen);
+    modes.selectObject(5)
+        .setTextAlign(1) // update the current position
+        .moveTo(-90, 0)
+        .textOut({0, 0}, "one ")
+        .textOut({0, 0}, "two")
+        .selectObject(6)
+        .setTextAlign(6 | 8)
+        .setBkMode(2)
+        .textOut({50, 50}, "rotated")
+        .record(0x0416, {80, 80, -80, -80}) // IntersectClipRect
+        .saveDc()
+        .setMapMode(2)
+        .ellipse(QRect(-50, -50, 100, 100))
+        .restoreDc(1)
+        .record(0x0030, {0}) // a record of no known kind
+        .setMapMode(8)
+        .roundRect(QRect(20, 20, 60, 40), 10, 30);
+
     return {
+        {QStringLiteral("bitmap-kinds-plain.wmf"), bitmapKinds.plain(0)},
+        {QStringLiteral("modes-plain.wmf"), modes.plain(8)},
         {QStringLiteral("shapes-plain.wmf"), shapes.plain(3)},
         {QStringLiteral("shapes-placeable.wmf"), shapes.placeable(QRect(0, 0, 400, 300), 1440, 3)},
         {QStringLiteral("text-plain.wmf"), text.plain(2)},

@@ -8,6 +8,15 @@
 
 #include <initializer_list>
 
+// How a device-independent bitmap is laid out.
+struct DibFormat {
+    int bits = 24;          // 1, 4 or 8 with a colour table of the image's colours; 16, 24, 32
+    bool bitFields = false; // 16 or 32 bits by `masks` (red, green, blue)
+    quint32 masks[3] = {0, 0, 0};
+    bool core = false;    // the old 12-byte header, with 3-byte colour entries
+    bool topDown = false; // a negative height: the top row first
+};
+
 // Writes Windows metafiles record by record: the pictures the loader's tests
 // read and the fuzzer's seeds. Each record is written as the format lays it
 // out (parameters in reverse order, 16-bit words, little-endian); `raw` lets a
@@ -59,8 +68,9 @@ public:
     QByteArray placeable(const QRect &box, int unitsPerInch, int objects,
                          bool withEnd = true) const;
 
-    // A device-independent bitmap: header, no colour table, 24-bit rows bottom-up.
-    static QByteArray dib(const QImage &image);
+    static QByteArray dib(const QImage &image, const DibFormat &format = {});
+    // StretchDIB of a bitmap already laid out, `size` pixels, over `target`.
+    WmfBuilder &stretchDib(const QRect &target, QSize size, const QByteArray &dib);
 
 private:
     WmfBuilder &poly(quint16 function, const QList<QPoint> &points);

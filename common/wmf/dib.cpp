@@ -41,7 +41,7 @@ struct Channel {
 
 } // namespace
 
-Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices) {
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels) {
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
     const qint64 size = data.size();
     if (size < 12)
@@ -121,6 +121,8 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices) 
         return {{}, DibStatus::Damaged};
     if (paletteIndices)
         return {{}, DibStatus::Unsupported}; // no logical palette to look the indices up in
+    if (!pixels)
+        return {{}, DibStatus::Ok, bottomUp};
 
     QList<QRgb> table;
     if (bitCount <= 8) {

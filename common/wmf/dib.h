@@ -23,7 +23,9 @@ struct Dib {
 // with 1, 4, 8, 24 or 32 bits a pixel, or bit fields with 16 or 32. `data`
 // holds what the record gives and nothing more; every length is checked
 // against it. `paletteIndices` says the colour table holds 16-bit indices into
-// a logical palette (DIB_PAL_COLORS) instead of colours.
-Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices = false);
+// a logical palette (DIB_PAL_COLORS) instead of colours. With `pixels` false
+// only the checks are made: an Ok result then has a null image.
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices = false,
+              bool pixels = true);
 
 } // namespace wmf

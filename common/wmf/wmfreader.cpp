@@ -30,6 +30,10 @@ constexpr int kMaxSavedStates = 1024;
 // Device coordinates are kept within this many pixels of the picture: far
 // outside it, yet well inside what the raster engine handles exactly.
 constexpr double kCoordLimit = 1 << 22;
+// Work that the paint budget does not see, bounded for the whole file: the
+// characters of text laid out, and the pixels of bitmaps decoded.
+constexpr qint64 kMaxTextCharacters = 1 << 22;
+constexpr qint64 kMaxBitmapPixels = 1 << 28;
 
 quint16 u16(const uchar *p) {
     return quint16(p[0] | p[1] << 8);
@@ -546,17 +550,26 @@ private:
     void dibPatternBrush(const Params &p) {
         Brush brush;
         brush.style = 3; // BS_PATTERN
-        const Dib dib = decodeDib(p.rest(2), limits_.maxBitmapBytes, p.w(1) == 1);
-        if (dib.status == DibStatus::Damaged)
-            refuse(Status::Damaged);
-        if (dib.status == DibStatus::TooLarge)
-            refuse(Status::TooLarge);
+        const Dib dib = bitmap(p.rest(2), p.w(1) == 1);
         if (dib.status == DibStatus::Ok)
             brush.pattern = dib.image;
         else
             brush.style = 0; // drawn as a solid brush of the default colour
         brush.colour = Qt::gray;
         create(std::move(brush));
+    }
+
+    // A bitmap of a record, checked; decoded only when drawing.
+    Dib bitmap(QByteArrayView bytes, bool paletteIndices) {
+        Dib dib = decodeDib(bytes, limits_.maxBitmapBytes, paletteIndices, painter_ != nullptr);
+        if (dib.status == DibStatus::Damaged)
+            refuse(Status::Damaged);
+        if (dib.status == DibStatus::TooLarge)
+            refuse(Status::TooLarge);
+        bitmapPixels_ += qint64(dib.image.width()) * dib.image.height();
+        if (bitmapPixels_ > kMaxBitmapPixels)
+            refuse(Status::TooLarge);
+        return dib;
     }
 
     void restoreDc(qint16 which) {
@@ -918,6 +931,9 @@ private:
         const QString text = decode(bytes);
         if (text.isEmpty())
             return;
+        textCharacters_ += text.size();
+        if (textCharacters_ > kMaxTextCharacters)
+            refuse(Status::TooLarge);
         const bool updatePosition = state_.textAlign & 0x0001; // TA_UPDATECP
         const QPointF anchor = map(updatePosition ? state_.position : logical);
         const QFont f = font();
@@ -1009,11 +1025,7 @@ private:
     // bitmap) stretched over the logical rectangle at `origin` of `extent`.
     void blit(quint32 rop, qint64 dibAt, const Params &p, QRect source, QPointF origin,
               QPointF extent, bool paletteIndices) {
-        const Dib dib = decodeDib(p.rest(dibAt), limits_.maxBitmapBytes, paletteIndices);
-        if (dib.status == DibStatus::Damaged)
-            refuse(Status::Damaged);
-        if (dib.status == DibStatus::TooLarge)
-            refuse(Status::TooLarge);
+        const Dib dib = bitmap(p.rest(dibAt), paletteIndices);
         const QPointF a = map(origin), b = map(origin + extent);
         const QRectF target = QRectF(a, b).normalized();
         if (dib.status != DibStatus::Ok || source.width() == 0 || source.height() == 0 ||
@@ -1079,6 +1091,8 @@ private:
     double kx_ = 1, ky_ = 1, bx_ = 0, by_ = 0;
     size_t firstFree_ = 0; // no free place in the table comes before this one
     double spent_ = 0;
+    qint64 textCharacters_ = 0;
+    qint64 bitmapPixels_ = 0;
     double budget_ = 0;
     double minX_ = 1e300, minY_ = 1e300, maxX_ = -1e300, maxY_ = -1e300;
     std::map<const char *, std::unique_ptr<QStringDecoder>> decoders_;
