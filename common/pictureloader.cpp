@@ -28,8 +28,10 @@ quint32 be32(const uchar *p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
 }
 
+// For sizes already known to be positive; a PNG inside an icon gives 32 bits
+// for each, whose product would not fit.
 bool tooLarge(qint64 width, qint64 height) {
-    return width * height > kMaxDecodedBytes / 4;
+    return width > kMaxDecodedBytes / 4 / height;
 }
 
 // What looking at a file's structure, before any decoding, tells.
@@ -146,6 +148,8 @@ Survey surveyGif(const uchar *d, qint64 size) {
                 return {Refusal::Damaged};
             width = std::max<qint64>(width, le16(d + at) + le16(d + at + 4));
             height = std::max<qint64>(height, le16(d + at + 2) + le16(d + at + 6));
+            if (width == 0 || height == 0)
+                return {Refusal::Damaged};
             if (tooLarge(width, height))
                 return {Refusal::TooLarge};
             const uchar flags = d[at + 8];
