@@ -673,20 +673,23 @@ void TestPictureLoader::decodesBitmapKinds() {
 
 void TestPictureLoader::sizesMetafiles_data() {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("smallest");
+    QTest::addColumn<QSize>("largest");
     const WmfBuilder b = halfRed();
     QTest::addRow("placeable, 2 x 1 inches")
-        << b.placeable(QRect(0, 0, 2880, 1440), 1440, 2) << QSize(192, 96);
+        << b.placeable(QRect(0, 0, 2880, 1440), 1440, 2) << QSize(192, 96) << QSize(192, 96);
     QTest::addRow("placeable, small, drawn larger")
-        << b.placeable(QRect(0, 0, 20, 10), 96, 2) << QSize(128, 64);
+        << b.placeable(QRect(0, 0, 20, 10), 96, 2) << QSize(128, 64) << QSize(128, 64);
     QTest::addRow("placeable, huge, brought down")
-        << b.placeable(QRect(-32000, -16000, 64000, 32000), 96, 2) << QSize(2048, 1024);
+        << b.placeable(QRect(-32000, -16000, 64000, 32000), 96, 2) << QSize(2048, 1024)
+        << QSize(2048, 1024);
     QTest::addRow("placeable, extremely wide")
-        << b.placeable(QRect(-30000, 0, 60000, 10), 96, 2) << QSize(2048, 1);
+        << b.placeable(QRect(-30000, 0, 60000, 10), 96, 2) << QSize(2048, 1) << QSize(2048, 1);
     QTest::addRow("plain, by window extent")
-        << WmfBuilder().setWindowExt(3000, 1500).plain(0) << QSize(2048, 1024);
+        << WmfBuilder().setWindowExt(3000, 1500).plain(0) << QSize(2048, 1024) << QSize(2048, 1024);
     QTest::addRow("plain, window extent set late")
-        << WmfBuilder(halfRed()).setWindowExt(300, 600).plain(2) << QSize(200, 100);
+        << WmfBuilder(halfRed()).setWindowExt(300, 600).plain(2) << QSize(200, 100)
+        << QSize(200, 100);
     QTest::addRow("plain, no window: the extent of the drawing")
         << WmfBuilder()
                .createPen(5, 0, 0)
@@ -695,16 +698,29 @@ void TestPictureLoader::sizesMetafiles_data() {
                .selectObject(1)
                .rectangle(QRect(100, 50, 300, 150))
                .plain(2)
-        << QSize(300, 150);
-    QTest::addRow("plain, nothing drawn") << WmfBuilder().plain(0) << QSize(128, 128);
+        << QSize(300, 150) << QSize(300, 150);
+    QTest::addRow("plain, no window: the extent of the text")
+        << WmfBuilder()
+               .createFont(-100, "DejaVu Sans")
+               .selectObject(0)
+               .textOut({0, 0}, "HHHH")
+               .plain(1)
+        // Text 100 units high: some four letters wide, and all inside.
+        << QSize(250, 100) << QSize(400, 130);
+    QTest::addRow("plain, nothing drawn")
+        << WmfBuilder().plain(0) << QSize(128, 128) << QSize(128, 128);
 }
 
 void TestPictureLoader::sizesMetafiles() {
     QFETCH(QByteArray, data);
-    QFETCH(QSize, size);
+    QFETCH(QSize, smallest);
+    QFETCH(QSize, largest);
     const wmf::Rendering rendering = wmf::render(data);
     QCOMPARE(int(rendering.status), int(wmf::Status::Ok));
-    QCOMPARE(rendering.image.size(), size);
+    const QSize size = rendering.image.size();
+    QVERIFY2(size.width() >= smallest.width() && size.height() >= smallest.height() &&
+                 size.width() <= largest.width() && size.height() <= largest.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 }
 
 void TestPictureLoader::boundsTheDrawing() {

@@ -629,7 +629,14 @@ private:
     }
     double scaleX() const { return std::abs(kx_); }
     double scaleY() const { return std::abs(ky_); }
-    double maxLength() const { return 4.0 * std::max(frame_.size.width(), frame_.size.height()); }
+    // The widest pen and largest text drawn: a few times the picture, or
+    // when measuring (in logical units, the picture's size not yet known)
+    // the widest the format can give.
+    double maxLength() const {
+        if (!painter_)
+            return 4.0 * 65536;
+        return 4.0 * std::max(frame_.size.width(), frame_.size.height());
+    }
 
     // Drawing ---------------------------------------------------------------
 
