@@ -76,8 +76,9 @@ Survey surveyBmp(const uchar *d, qint64 size) {
 }
 
 // An icon file holds several images; the one with the most pixels (and the
-// most colours among equals) is read. Their sizes come from the images
-// themselves, not from the directory, whose one-byte sizes need not agree.
+// most colours among equals) is read. Each image's own header is checked
+// against the limit; Qt's reader decodes a bitmap image at the size the
+// directory gives, so a bitmap whose header says otherwise is refused.
 Survey surveyIco(const uchar *d, qint64 size) {
     const qint64 count = le16(d + 4);
     if (count == 0 || 6 + 16 * count > size)
@@ -94,7 +95,8 @@ Survey surveyIco(const uchar *d, qint64 size) {
         qint64 width = 0, height = 0;
         int bits = 0;
         static constexpr uchar kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (length >= 24 && std::equal(kPng, kPng + 8, image)) {
+        const bool png = length >= 24 && std::equal(kPng, kPng + 8, image);
+        if (png) {
             width = be32(image + 16);
             height = be32(image + 20);
             bits = 32;
@@ -109,6 +111,10 @@ Survey surveyIco(const uchar *d, qint64 size) {
             return {Refusal::Damaged};
         if (tooLarge(width, height))
             return {Refusal::TooLarge};
+        const qint64 listedWidth = entry[0] ? entry[0] : 256,
+                     listedHeight = entry[1] ? entry[1] : 256;
+        if (!png && (width != listedWidth || height != listedHeight))
+            return {Refusal::Damaged};
         if (width * height > bestArea || (width * height == bestArea && bits > bestBits)) {
             best = int(i);
             bestArea = width * height;

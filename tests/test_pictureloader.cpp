@@ -112,8 +112,8 @@ private slots:
     void refusesByContentNotName();
     void refusesUnreadablePaths_data();
     void refusesUnreadablePaths();
-    void refusesHugeClaimsBeforeDecoding_data();
-    void refusesHugeClaimsBeforeDecoding();
+    void refusesLyingSizesBeforeDecoding_data();
+    void refusesLyingSizesBeforeDecoding();
     void refusesMetafilesThatLie_data();
     void refusesMetafilesThatLie();
     void forgivesWhatIsSound_data();
@@ -268,7 +268,7 @@ void TestPictureLoader::refusesUnreadablePaths() {
     QVERIFY(result.image.isNull());
 }
 
-void TestPictureLoader::refusesHugeClaimsBeforeDecoding_data() {
+void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<Refusal>("refusal");
 
@@ -306,6 +306,9 @@ void TestPictureLoader::refusesHugeClaimsBeforeDecoding_data() {
     qToLittleEndian<qint32>(100000, icon.data() + first + 4);
     qToLittleEndian<qint32>(200000, icon.data() + first + 8);
     QTest::addRow("ico whose image says 100000 x 100000") << icon << Refusal::TooLarge;
+    QByteArray listed = ico();
+    listed[6 + 16] = char(200); // the 48-pixel image listed as 200 wide
+    QTest::addRow("ico whose directory and image disagree") << listed << Refusal::Damaged;
 
     QByteArray dib = WmfBuilder::dib(QImage(2, 2, QImage::Format_RGB32));
     qToLittleEndian<qint32>(100000, dib.data() + 4);
@@ -322,7 +325,7 @@ void TestPictureLoader::refusesHugeClaimsBeforeDecoding_data() {
         << Refusal::TooLarge;
 }
 
-void TestPictureLoader::refusesHugeClaimsBeforeDecoding() {
+void TestPictureLoader::refusesLyingSizesBeforeDecoding() {
     QFETCH(QByteArray, data);
     QFETCH(Refusal, refusal);
     QCOMPARE(name(decode(data).refusal), name(refusal));
