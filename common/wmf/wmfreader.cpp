@@ -28,8 +28,14 @@ constexpr qint64 kRecordHeaderWords = 3;
 // file of nothing but SaveDC records must not take memory without bound.
 constexpr int kMaxSavedStates = 1024;
 // Device coordinates are kept within this many pixels of the picture: far
-// outside it, yet well inside what the raster engine handles exactly.
-constexpr double kCoordLimit = 1 << 22;
+// outside it (128 times the largest picture), as the raster engine's time
+// grows with a shape's whole extent, seen or not.
+constexpr double kCoordLimit = 1 << 18;
+// What the raster engine spends, in units of one pixel filled, measured: on
+// each scanline a filled shape spans, visible or not, and on each pixel of an
+// outline's length.
+constexpr double kRowCost = 300;
+constexpr double kOutlineCost = 100;
 // Work that the paint budget does not see, bounded for the whole file: the
 // characters of text laid out, and the pixels of bitmaps decoded.
 constexpr qint64 kMaxTextCharacters = 1 << 22;
@@ -640,9 +646,9 @@ private:
 
     // Drawing ---------------------------------------------------------------
 
-    // Counts the cost of drawing over `bounds` (plus `extra` pixels for edges)
-    // against the budget; when measuring, extends the extent drawn instead.
-    // Returns whether there is anything to draw.
+    // Counts the cost of drawing a shape of `bounds` (its whole extent, and
+    // `extra` for its outline) against the budget; when measuring, extends
+    // the extent drawn instead. Returns whether there is anything to draw.
     bool charge(const QRectF &bounds, double extra = 0) {
         if (!painter_) {
             minX_ = std::min(minX_, bounds.left());
@@ -652,7 +658,7 @@ private:
             return false;
         }
         const QRectF visible = bounds.intersected(QRectF(QPointF(0, 0), frame_.size));
-        spend(visible.width() * visible.height() + extra + 16);
+        spend(visible.width() * visible.height() + kRowCost * bounds.height() + extra + 16);
         return true;
     }
 
@@ -662,16 +668,18 @@ private:
             refuse(Status::TooLarge);
     }
 
-    double edgeCost(const QPolygonF &points, bool closed, double penWidth) const {
-        const double w = frame_.size.width(), h = frame_.size.height();
-        double cost = 0;
+    static double edgeCost(const QPolygonF &points, bool closed) {
+        double length = 0;
         for (qsizetype i = 1; i <= points.size(); ++i) {
             if (i == points.size() && !closed)
                 break;
             const QPointF d = points[i % points.size()] - points[i - 1];
-            cost += std::min(std::abs(d.x()), w) + std::min(std::abs(d.y()), h) * (1 + penWidth);
+            length += std::abs(d.x()) + std::abs(d.y());
         }
-        return cost;
+        return kOutlineCost * length;
+    }
+    static double edgeCost(const QRectF &rect) {
+        return kOutlineCost * 2 * (rect.width() + rect.height());
     }
 
     QPen pen() const {
@@ -748,7 +756,7 @@ private:
     void strokeLine(const QPolygonF &points) {
         const double width = penWidth();
         if (!charge(points.boundingRect().adjusted(-width, -width, width, width),
-                    edgeCost(points, false, width)) ||
+                    edgeCost(points, false)) ||
             width == 0)
             return;
         prepare(true, false);
@@ -759,11 +767,7 @@ private:
 
     void fillShape(Shape shape, const QRectF &rect) {
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width),
-                    2 *
-                        (std::min(rect.width(), double(frame_.size.width())) +
-                         std::min(rect.height(), double(frame_.size.height()))) *
-                        (1 + width)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
             return;
         prepare(true, true);
         if (shape == Shape::Rectangle)
@@ -777,11 +781,7 @@ private:
         const double rx = std::min(std::abs(p.s(1)) * scaleX() / 2, rect.width() / 2);
         const double ry = std::min(std::abs(p.s(0)) * scaleY() / 2, rect.height() / 2);
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width),
-                    2 *
-                        (std::min(rect.width(), double(frame_.size.width())) +
-                         std::min(rect.height(), double(frame_.size.height()))) *
-                        (1 + width)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
             return;
         prepare(true, true);
         painter_->drawRoundedRect(rect, rx, ry);
@@ -807,11 +807,7 @@ private:
         if (span == 0)
             span = 5760;
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width),
-                    2 *
-                        (std::min(rect.width(), double(frame_.size.width())) +
-                         std::min(rect.height(), double(frame_.size.height()))) *
-                        (1 + width)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
             return;
         prepare(true, function != kArc);
         if (function == kArc)
@@ -837,7 +833,7 @@ private:
             return;
         const double width = penWidth();
         if (!charge(polygon.boundingRect().adjusted(-width, -width, width, width),
-                    edgeCost(polygon, closed, width)))
+                    edgeCost(polygon, closed)))
             return;
         if (closed) {
             prepare(true, true);
@@ -865,7 +861,7 @@ private:
             at += 2 * polygon.size();
             if (polygon.isEmpty())
                 continue;
-            cost += edgeCost(polygon, true, width);
+            cost += edgeCost(polygon, true);
             path.addPolygon(polygon);
             path.closeSubpath();
         }
