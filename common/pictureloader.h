@@ -28,4 +28,7 @@ struct Result {
 
 Result loadPicture(const QString &path);
 
+// The same for a file's contents already read; an empty array is Unreadable.
+Result decodePicture(const QByteArray &data);
+
 } // namespace pictureloader

@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
 # Running the tests: a private X display with a window manager, a sound
 # server with a null sink (PulseAudio, and PipeWire with its PulseAudio
 # service as Debian's desktops run it), a session bus, input and screenshot
-# tools.
+# tools; clang and its fuzzing runtime for the metafile reader's fuzzer.
 TEST_PACKAGES=(
     xvfb metacity xdotool x11-utils imagemagick
     pulseaudio pulseaudio-utils dbus dbus-x11
@@ -20,6 +20,8 @@ TEST_PACKAGES=(
     dpkg-dev file desktop-file-utils appstream lintian
     # the sound tests on PipeWire too, as Debian 12 desktops run it
     pipewire pipewire-pulse wireplumber
+    # the metafile reader's fuzzer
+    clang libclang-rt-14-dev
 )
 
 # Regenerating the sound files in assets/sounds (not needed to build).

@@ -1,0 +1,183 @@
+#include "dib.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace wmf {
+namespace {
+
+quint16 u16(const uchar *p) {
+    return quint16(p[0] | p[1] << 8);
+}
+quint32 u32(const uchar *p) {
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+qint32 i32(const uchar *p) {
+    return qint32(u32(p));
+}
+
+constexpr quint32 kBiRgb = 0;
+constexpr quint32 kBiBitFields = 3;
+
+// One colour channel of a bit-field pixel, widened to eight bits.
+struct Channel {
+    quint32 mask = 0;
+    int shift = 0;
+    quint32 max = 0;
+
+    explicit Channel(quint32 m) : mask(m) {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        const int bits = std::popcount(mask >> shift);
+        max = quint32((quint64(1) << bits) - 1);
+    }
+    int value(quint32 pixel) const {
+        if (max == 0)
+            return 0;
+        return int(quint64((pixel & mask) >> shift) * 255 / max);
+    }
+};
+
+} // namespace
+
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels) {
+    const auto *bytes = reinterpret_cast<const uchar *>(data.data());
+    const qint64 size = data.size();
+    if (size < 12)
+        return {{}, DibStatus::Damaged};
+    const quint32 headerSize = u32(bytes);
+    if (headerSize > size)
+        return {{}, DibStatus::Damaged};
+
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitCount = 0;
+    quint32 compression = kBiRgb;
+    qint64 colours = 0;
+    int entrySize = 4;
+    qint64 masksSize = 0;
+    quint32 masks[3] = {0, 0, 0};
+    if (headerSize == 12) {
+        width = u16(bytes + 4);
+        height = u16(bytes + 6);
+        bitCount = u16(bytes + 10);
+        entrySize = 3;
+    } else if (headerSize >= 40) {
+        width = i32(bytes + 4);
+        height = i32(bytes + 8);
+        bitCount = u16(bytes + 14);
+        compression = u32(bytes + 16);
+        colours = u32(bytes + 32);
+        if (compression == kBiBitFields) {
+            // The masks follow a 40-byte header; later headers hold them
+            // at the same place.
+            if (headerSize == 40)
+                masksSize = 12;
+            if (40 + 12 > size)
+                return {{}, DibStatus::Damaged};
+            for (int i = 0; i < 3; ++i)
+                masks[i] = u32(bytes + 40 + 4 * i);
+        }
+    } else {
+        return {{}, DibStatus::Unsupported};
+    }
+
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        return {{}, DibStatus::Damaged};
+    const bool bottomUp = height > 0;
+    height = height < 0 ? -height : height;
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+        if (compression != kBiRgb)
+            return {{}, compression <= 5 ? DibStatus::Unsupported : DibStatus::Damaged};
+        break;
+    case 16:
+    case 32:
+        if (compression != kBiRgb && compression != kBiBitFields)
+            return {{}, compression <= 5 ? DibStatus::Unsupported : DibStatus::Damaged};
+        break;
+    case 0:
+        return {{}, DibStatus::Unsupported}; // JPEG or PNG inside
+    default:
+        return {{}, DibStatus::Damaged};
+    }
+    if (width * height > maxDecodedBytes / 4)
+        return {{}, DibStatus::TooLarge};
+
+    if (bitCount <= 8) {
+        const qint64 full = qint64(1) << bitCount;
+        if (colours == 0 || colours > full)
+            colours = colours == 0 ? full : colours;
+    }
+    if (paletteIndices)
+        entrySize = 2;
+    const qint64 stride = (width * bitCount + 31) / 32 * 4;
+    const qint64 pixelsAt = qint64(headerSize) + masksSize + colours * entrySize;
+    if (pixelsAt + stride * height > size)
+        return {{}, DibStatus::Damaged};
+    if (paletteIndices)
+        return {{}, DibStatus::Unsupported}; // no logical palette to look the indices up in
+    if (!pixels)
+        return {{}, DibStatus::Ok, bottomUp};
+
+    QList<QRgb> table;
+    if (bitCount <= 8) {
+        const qint64 used = std::min<qint64>(colours, qint64(1) << bitCount);
+        const uchar *entry = bytes + headerSize;
+        for (qint64 i = 0; i < used; ++i, entry += entrySize)
+            table.append(qRgb(entry[2], entry[1], entry[0]));
+        while (table.size() < (qint64(1) << bitCount))
+            table.append(qRgb(0, 0, 0));
+    }
+    if (compression == kBiRgb && bitCount == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    } else if (compression == kBiRgb && bitCount == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {{}, DibStatus::TooLarge};
+    for (qint64 row = 0; row < height; ++row) {
+        const uchar *line = bytes + pixelsAt + stride * (bottomUp ? height - 1 - row : row);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(row)));
+        for (qint64 x = 0; x < width; ++x) {
+            switch (bitCount) {
+            case 1:
+                out[x] = table[(line[x / 8] >> (7 - x % 8)) & 1];
+                break;
+            case 4:
+                out[x] = table[(line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
+                break;
+            case 8:
+                out[x] = table[line[x]];
+                break;
+            case 24:
+                out[x] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+                break;
+            case 16: {
+                const quint32 pixel = u16(line + 2 * x);
+                out[x] = qRgb(red.value(pixel), green.value(pixel), blue.value(pixel));
+                break;
+            }
+            case 32: {
+                const quint32 pixel = u32(line + 4 * x);
+                out[x] = qRgb(red.value(pixel), green.value(pixel), blue.value(pixel));
+                break;
+            }
+            }
+        }
+    }
+    return {image, DibStatus::Ok, bottomUp};
+}
+
+} // namespace wmf

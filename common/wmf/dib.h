@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace wmf {
+
+enum class DibStatus {
+    Ok,
+    Damaged,     // the header or its lengths do not fit the bytes given
+    TooLarge,    // would take more than the allowed bytes to decode
+    Unsupported, // a sound bitmap of a kind we do not draw (compressed, palette indices)
+};
+
+struct Dib {
+    QImage image; // top row first, whatever order the bitmap stores
+    DibStatus status = DibStatus::Damaged;
+    bool bottomUp = true; // the bitmap stored its bottom row first
+};
+
+// Decodes a device-independent bitmap whose header starts at data[0]:
+// BITMAPCOREHEADER or BITMAPINFOHEADER and its later versions, uncompressed
+// with 1, 4, 8, 24 or 32 bits a pixel, or bit fields with 16 or 32. `data`
+// holds what the record gives and nothing more; every length is checked
+// against it. `paletteIndices` says the colour table holds 16-bit indices into
+// a logical palette (DIB_PAL_COLORS) instead of colours. With `pixels` false
+// only the checks are made: an Ok result then has a null image.
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices = false,
+              bool pixels = true);
+
+} // namespace wmf

@@ -1,0 +1,129 @@
+#include "picturefiles.h"
+
+#include "wmfbuilder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
+
+namespace {
+
+void put16(QByteArray &out, int v) {
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray &out, quint32 v) {
+    put16(out, int(v & 0xFFFF));
+    put16(out, int(v >> 16));
+}
+
+} // namespace
+
+QByteArray written(const QImage &image, const QByteArray &format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg")
+        writer.setQuality(95);
+    if (!writer.write(image))
+        qFatal("cannot write %s: %s", format.constData(), qPrintable(writer.errorString()));
+    return buffer.data();
+}
+
+QImage halves(QSize size, QRgb left, QRgb right) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, x < size.width() / 2 ? left : right);
+    return image;
+}
+
+// A GIF of at most four colours. Its codes are all literals, each after a
+// clear code, so that the code size never grows: an encoder in a few lines.
+QByteArray gifFile(const QImage &image) {
+    QList<QRgb> palette;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!palette.contains(image.pixel(x, y)))
+                palette.append(image.pixel(x, y));
+    Q_ASSERT(palette.size() <= 4);
+    while (palette.size() < 4)
+        palette.append(qRgb(0, 0, 0));
+    QByteArray out("GIF89a");
+    put16(out, image.width());
+    put16(out, image.height());
+    out.append(char(0x81)); // a global table of four colours
+    out.append('\0');
+    out.append('\0');
+    for (const QRgb c : palette) {
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+    }
+    out.append(char(0x2C));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, image.width());
+    put16(out, image.height());
+    out.append('\0');
+    out.append(char(2)); // minimum code size: codes of three bits
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            put(4); // clear
+            put(int(palette.indexOf(image.pixel(x, y))));
+        }
+    }
+    put(5); // end of information
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append('\0');
+    out.append(char(0x3B));
+    return out;
+}
+
+// An icon file with one 24-bit bitmap image (and its empty mask) per picture.
+QByteArray icoFile(const QList<QImage> &images) {
+    QList<QByteArray> bodies;
+    for (const QImage &image : images) {
+        QByteArray body = WmfBuilder::dib(image);
+        qToLittleEndian<quint32>(quint32(2 * image.height()), body.data() + 8);
+        body.append(QByteArray((image.width() + 31) / 32 * 4 * image.height(), '\0'));
+        bodies.append(body);
+    }
+    QByteArray out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, int(images.size()));
+    quint32 at = quint32(6 + 16 * images.size());
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        out.append(char(images[i].width() & 0xFF));
+        out.append(char(images[i].height() & 0xFF));
+        out.append('\0');
+        out.append('\0');
+        put16(out, 1);
+        put16(out, 24);
+        put32(out, quint32(bodies[i].size()));
+        put32(out, at);
+        at += quint32(bodies[i].size());
+    }
+    for (const QByteArray &body : bodies)
+        out.append(body);
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+
+// Small picture files made from images, for the loader's tests and the
+// fuzzer's seeds: each format written by a writer of ours or Qt's.
+
+// The image as Qt's writer for `format` writes it.
+QByteArray written(const QImage &image, const QByteArray &format);
+
+// An image whose left half is `left` and right half `right`.
+QImage halves(QSize size, QRgb left, QRgb right);
+
+// A GIF of at most four colours.
+QByteArray gifFile(const QImage &image);
+
+// An icon file with one 24-bit bitmap image (and its empty mask) per picture.
+QByteArray icoFile(const QList<QImage> &images);
