@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,8 +38,16 @@ struct ModalAnswers {
             if (!modal || !modal->isVisible())
                 return;
             if (auto *fileDialog = qobject_cast<QFileDialog *>(modal)) {
-                if (auto answer = std::exchange(dialog, {}))
-                    answer(fileDialog);
+                if (!dialog)
+                    return;
+                if (answering != fileDialog) {
+                    answering = fileDialog;
+                    QObject::connect(fileDialog, &QDialog::finished, fileDialog,
+                                     [this] { dialog = {}; });
+                }
+                // The dialog may turn an answer down while it still reads its
+                // folder in the background: it is given again until it closes.
+                dialog(fileDialog);
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 if (!shownFor.isValid()) {
                     shownFor.start();
@@ -63,6 +72,7 @@ struct ModalAnswers {
     }
 
     std::function<void(QFileDialog *)> dialog;
+    QPointer<QFileDialog> answering;
     // Runs when a message box is first seen; the box is answered once
     // holdUntil (when given) is true.
     std::function<void()> whileShown;
