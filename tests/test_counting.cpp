@@ -34,8 +34,15 @@ struct ModalAnswers {
     ModalAnswers() {
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
+            // The box or dialog on the screen, looked for among the windows
+            // rather than taken from the modal stack, which may still name a
+            // box that is on its way out.
+            QWidget *modal = nullptr;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible() &&
+                    (qobject_cast<QFileDialog *>(window) || qobject_cast<QMessageBox *>(window)))
+                    modal = window;
+            if (!modal)
                 return;
             if (auto *fileDialog = qobject_cast<QFileDialog *>(modal)) {
                 if (!dialog)
@@ -797,7 +804,13 @@ void TestCounting::pictureEndings() {
 // Chooses the file through the dialog, as the child would.
 std::function<void(QFileDialog *)> choose(const QString &path) {
     return [path](QFileDialog *dialog) {
-        dialog->selectFile(path);
+        // As a child would type it into the dialog's name box: selectFile()
+        // leaves that box alone once it has the focus, and cannot select a
+        // file that the filter hides.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
     };
 }
