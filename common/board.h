@@ -70,4 +70,8 @@ int rowOfSlot(int element);
 enum class Verdict { NotAnAnswer, Right, Wrong };
 Verdict judge(const QString &answer, const QString &expected);
 
+// The cues that greet an answer: a right one and a wrong one.
+inline const QString kRightCue = QStringLiteral("\\2.mp3");
+inline const QString kWrongCue = QStringLiteral("\\4.mp3");
+
 } // namespace board

@@ -1,6 +1,7 @@
 #include "numberboard.h"
 
 #include "look.h"
+#include "sound/mediaplayer.h"
 #include "twips.h"
 
 #include <QDrag>
@@ -151,4 +152,20 @@ void NumberBoard::OLEDragDrop(int index, const QMimeData &data) {
     // Exactly the text that came, untrimmed; a real change raises change(index)
     // before setCaption returns.
     Label2[index]->setCaption(data.text());
+}
+
+board::Verdict checkAnswer(BoardLabel &slot, const QString &expected, MediaPlayer &player) {
+    const board::Verdict verdict = board::judge(slot.caption(), expected);
+    switch (verdict) {
+    case board::Verdict::NotAnAnswer:
+        break;
+    case board::Verdict::Right:
+        player.play(board::kRightCue);
+        break;
+    case board::Verdict::Wrong:
+        player.play(board::kWrongCue);
+        slot.setCaption(QString());
+        break;
+    }
+    return verdict;
 }

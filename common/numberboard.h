@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class MediaPlayer;
 class NumberBoard;
 class QDrag;
 class QMimeData;
@@ -76,3 +77,9 @@ private:
     ControlArray<BoardLabel> Label2;
     DragRunner dragRunner_;
 };
+
+// The check of an answer slot on a change of its caption, as the screens with
+// problem rows run it: a right answer sounds the right-answer cue and stays; a
+// wrong one sounds the wrong-answer cue and is taken out again (emptying the
+// slot raises its change once more, nested, and an empty slot is no answer).
+board::Verdict checkAnswer(BoardLabel &slot, const QString &expected, MediaPlayer &player);

@@ -334,7 +334,7 @@ void TestQuiz::shuffleOpensEmptiesAndSilences() {
     s.setTableOfSix();
     s.dragTile(18, board::slotOfRow(3));
     s.dragTile(6, board::slotOfRow(1));
-    QCOMPARE(s.cues, (QStringList{Form7::kRightCue, Form7::kRightCue}));
+    QCOMPARE(s.cues, (QStringList{board::kRightCue, board::kRightCue}));
     const QString before = s.form->Label(3)->caption();
     s.cues.clear();
 
@@ -406,8 +406,8 @@ void TestQuiz::answers_data() {
     QTest::addColumn<QStringList>("drops");
     QTest::addColumn<QStringList>("cues");
     QTest::addColumn<QString>("slot");
-    const QString right = Form7::kRightCue;
-    const QString wrong = Form7::kWrongCue;
+    const QString right = board::kRightCue;
+    const QString wrong = board::kWrongCue;
     QTest::addRow("right tile stays") << QStringList{"tile 18"} << QStringList{right} << "18";
     QTest::addRow("wrong tile is emptied, one cue")
         << QStringList{"tile 19"} << QStringList{wrong} << "";
@@ -455,7 +455,7 @@ void TestQuiz::dropWhileShufflingIsWrong() {
     s.form->Command1_Click();
     s.cues.clear();
     s.dragTile(18, board::slotOfRow(3));
-    QCOMPARE(s.cues, QStringList{Form7::kWrongCue});
+    QCOMPARE(s.cues, QStringList{board::kWrongCue});
     QCOMPARE(s.slot(3)->caption(), QString());
     QCOMPARE(s.expected(3), QString());
 }
@@ -474,7 +474,7 @@ void TestQuiz::slotsLookOnlyAtTheirOwnRow() {
     s.dragTile(20, board::slotOfRow(1));
     s.dragTile(20, board::slotOfRow(7));
     QCOMPARE(s.cues,
-             (QStringList{Form7::kRightCue, Form7::kRightCue, Form7::kWrongCue, Form7::kWrongCue}));
+             (QStringList{board::kRightCue, board::kRightCue, board::kWrongCue, board::kWrongCue}));
     QCOMPARE(s.slot(2)->caption(), QStringLiteral("20"));
     QCOMPARE(s.slot(5)->caption(), QStringLiteral("20"));
     QCOMPARE(s.slot(1)->caption(), QString());

@@ -25,8 +25,6 @@ namespace {
 const QString kRightWord = QStringLiteral("أحــســنـت");
 const QString kWrongWord = QStringLiteral("حــاول");
 const QString kChooseOperation = QStringLiteral("اختار إحدى العمليات الحسابية");
-const QString kRightCue = QStringLiteral("\\2.mp3");
-const QString kWrongCue = QStringLiteral("\\4.mp3");
 constexpr int kSlot = board::kFirstSlot;
 
 WindowDesign design() {
@@ -318,13 +316,13 @@ void Form4::Label2_Change(int index) {
         // An emptied slot: the wrong answer just taken out, or a reset.
         return;
     case board::Verdict::Right:
-        MediaPlayer1->play(kRightCue);
+        MediaPlayer1->play(board::kRightCue);
         Image1->setVisible(true);
         Image2->setVisible(false);
         Label5->setCaption(kRightWord);
         return;
     case board::Verdict::Wrong:
-        MediaPlayer1->play(kWrongCue);
+        MediaPlayer1->play(board::kWrongCue);
         Image2->setVisible(true);
         Image1->setVisible(false);
         Label5->setCaption(kWrongWord);

@@ -78,9 +78,6 @@ constexpr double kProductPoints = 20.25;
 
 const QColor kDisabledText{0x6d, 0x6d, 0x6d};
 
-const QString kRightCue = QStringLiteral("\\2.mp3");
-const QString kWrongCue = QStringLiteral("\\4.mp3");
-
 // The expected product of row k is LabelN with N = k + 2.
 constexpr int productLabel(int row) {
     return row + 2;
@@ -234,19 +231,7 @@ void Form3::Label2_Change(int index) {
     const int row = board::rowOfSlot(index);
     if (!row)
         return;
-    BoardLabel *slot = Label2[index];
-    switch (board::judge(slot->caption(), Label[productLabel(row)]->caption())) {
-    case board::Verdict::NotAnAnswer:
-        break;
-    case board::Verdict::Right:
-        MediaPlayer1->play(kRightCue);
-        break;
-    case board::Verdict::Wrong:
-        MediaPlayer1->play(kWrongCue);
-        // Emptying raises this check once more, nested; the empty slot is no answer.
-        slot->setCaption(QString());
-        break;
-    }
+    checkAnswer(*Label2[index], Label[productLabel(row)]->caption(), *MediaPlayer1);
 }
 
 void Form3::Command3_Click() {

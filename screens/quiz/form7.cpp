@@ -176,19 +176,7 @@ void Form7::Label2_Change(int index) {
     const int row = board::rowOfSlot(index);
     if (row == 0)
         return;
-    BoardLabel *slot = board_->elements()[index];
-    switch (board::judge(slot->caption(), Label(expectedProduct(row))->caption())) {
-    case board::Verdict::NotAnAnswer:
-        break;
-    case board::Verdict::Right:
-        MediaPlayer1->play(kRightCue);
-        break;
-    case board::Verdict::Wrong:
-        MediaPlayer1->play(kWrongCue);
-        // Raises this check once more, on the emptied slot, before returning.
-        slot->setCaption(QString());
-        break;
-    }
+    checkAnswer(*board_->elements()[index], Label(expectedProduct(row))->caption(), *MediaPlayer1);
 }
 
 void Form7::Command3_Click() {

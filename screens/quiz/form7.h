@@ -29,9 +29,6 @@ public:
     // The shuffle counter that lasts the whole run.
     static quiz::ShuffleCounter &runCounter();
 
-    static inline const QString kRightCue = QStringLiteral("\\2.mp3");
-    static inline const QString kWrongCue = QStringLiteral("\\4.mp3");
-
     // The factor boxes Label3 to Label22 and expected products Label23 to
     // Label32, by the number in their names.
     CaptionLabel *Label(int n) const { return labels_[n]; }

@@ -118,7 +118,7 @@ void TestQuizE2E::initTestCase() {
         boxLooks_[text] = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    for (const QString &name : {Form7::kRightCue, Form7::kWrongCue}) {
+    for (const QString &name : {board::kRightCue, board::kWrongCue}) {
         const std::shared_ptr<const Pcm> sound =
             SoundBank::instance().sound(MediaPlayer::pathFor(name));
         QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
@@ -333,7 +333,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
         waitForCues(from);
         // Until the wrong-answer cue has played whole; a right-answer cue
         // would have followed it at once.
-        const auto cueLength = cues_.at(Form7::kWrongCue).size() * 1000 / AudioOutput::rate;
+        const auto cueLength = cues_.at(board::kWrongCue).size() * 1000 / AudioOutput::rate;
         QTest::qWait(int(cueLength) + 400);
         if (!rolling) {
             qInfo("attempt %d: the shuffle had stopped before the drop; again", attempt);
