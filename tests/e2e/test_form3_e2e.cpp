@@ -140,9 +140,7 @@ void TestForm3E2E::initTestCase() {
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program_.setProcessEnvironment(env);
+    program_.setProcessEnvironment(desktop::programEnvironment());
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
     QVERIFY(program_.waitForStarted());
@@ -254,9 +252,7 @@ void TestForm3E2E::everyButtonDragsATile() {
 }
 
 void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    peer_.setProcessEnvironment(env);
+    peer_.setProcessEnvironment(desktop::programEnvironment());
     peer_.start(QStringLiteral(KELVARO_PEER), {QStringLiteral("18 ")});
     QVERIFY(peer_.waitForStarted());
     const QStringList edit = peerSays(QStringLiteral("edit ")).split(u' ');

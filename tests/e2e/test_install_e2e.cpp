@@ -115,8 +115,7 @@ void TestInstallE2E::installedProgramStartsAndReadsItsSounds() {
     QVERIFY(watch_->isWatching());
 
     // Started by name, as a desktop entry's Exec=kelvaro starts it.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = desktop::programEnvironment();
     env.insert(QStringLiteral("PATH"), prefix_.filePath(QStringLiteral("bin")) + ":/usr/bin:/bin");
     program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -127,9 +127,7 @@ void TestQuizE2E::initTestCase() {
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program_.setProcessEnvironment(env);
+    program_.setProcessEnvironment(desktop::programEnvironment());
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
     QVERIFY(program_.waitForStarted());
