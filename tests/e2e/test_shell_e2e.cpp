@@ -521,14 +521,14 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
         // Start with empty boxes is refused in a box; the picture button opens
         // the file dialog, and its cancel names no picture.
         Form5 replica(nullptr);
-        if (!press(&replica, "Command1"))
-            return;
-        const auto error =
-            makeMessageBox(nullptr, Form5::kEnterStart, QMessageBox::Critical, QMessageBox::Ok,
-                           QMessageBox::NoButton, Form5::kErrorTitle);
-        error->setObjectName(QStringLiteral("arkam-error"));
-        answerDialog(Form5::kErrorTitle, QStringLiteral("arkam error box"), error.get(),
-                     error->button(QMessageBox::Ok));
+        if (press(&replica, "Command1")) {
+            const auto error =
+                makeMessageBox(nullptr, Form5::kEnterStart, QMessageBox::Critical, QMessageBox::Ok,
+                               QMessageBox::NoButton, Form5::kErrorTitle);
+            error->setObjectName(QStringLiteral("arkam-error"));
+            answerDialog(Form5::kErrorTitle, QStringLiteral("arkam error box"), error.get(),
+                         error->button(QMessageBox::Ok));
+        }
         if (QTest::currentTestFailed() || !press(&replica, "Command2"))
             return;
         QFileDialog files(nullptr, Form5::kPictureDialogTitle);
