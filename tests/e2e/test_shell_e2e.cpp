@@ -42,15 +42,15 @@ bool offers(WindowId window, const char *action) {
         .contains(QLatin1String("_NET_WM_ACTION_") + QLatin1String(action));
 }
 
-// Whether the whole of the rectangle lies on the screen.
+// Whether the whole of the rectangle lies on the screen and off its panels.
 bool onScreenWhole(const QRect &rect) {
-    return desktop::screenGeometry().contains(rect);
+    return desktop::workArea().contains(rect);
 }
 
-// How far the frame reaches beyond each edge of the screen, "fits" when it
-// lies whole on it.
+// How far the frame reaches beyond each edge of the screen's free area (the
+// screen less its panels), "fits" when it lies whole in it.
 QString overflow(const QRect &frame) {
-    const QRect screen = desktop::screenGeometry();
+    const QRect screen = desktop::workArea();
     QStringList cut;
     const auto add = [&](const char *edge, int pixels) {
         if (pixels > 0)
@@ -160,10 +160,15 @@ private:
     // One line for each window measured against the screen, and for each
     // control that lies beyond it; printed at the end.
     QStringList fitTable_;
+    std::unique_ptr<desktop::Panel> panel_;
 };
 
 void TestShellE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
+    // A panel, when asked for, is there before the program starts, as on a desktop.
+    panel_ = desktop::Panel::fromEnvironment();
+    if (panel_)
+        QVERIFY2(panel_->isReserved(), "the window manager leaves the panel's strip free");
     look::applyApplicationLook(*qApp);
     replica_ = std::make_unique<Form1>();
     replica_->show();
@@ -294,7 +299,7 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     // Neither the window manager's close nor moving it has any effect.
     desktop::key(QStringLiteral("alt+F4"));
     desktop::key(QStringLiteral("Escape"));
-    const QPoint inside = place.intersected(desktop::screenGeometry()).center();
+    const QPoint inside = place.intersected(desktop::workArea()).center();
     desktop::drag(inside, inside + QPoint(70, 40), true);
     const QPoint titleBar(std::max(place.left(), 0) + 150, place.top() - 12);
     desktop::drag(titleBar, titleBar + QPoint(70, 40), false);
@@ -375,7 +380,9 @@ void TestShellE2E::exitAnsweredYes() {
 
 void TestShellE2E::cleanupTestCase() {
     const QRect screen = desktop::screenGeometry();
-    qInfo("fit on a screen of %dx%d at %gx density:\n  %s", screen.width(), screen.height(), scale_,
+    const QRect free = desktop::workArea();
+    qInfo("fit on a screen of %dx%d (free %dx%d at %d,%d) at %gx density:\n  %s", screen.width(),
+          screen.height(), free.width(), free.height(), free.x(), free.y(), scale_,
           qPrintable(fitTable_.join(QStringLiteral("\n  "))));
     if (program_.state() != QProcess::NotRunning) {
         program_.kill();
@@ -398,7 +405,7 @@ QRect TestShellE2E::noteFit(WindowId window, const QString &what) {
 
 void TestShellE2E::checkFrameAndTitle(WindowId window, const QString &what) {
     const QRect frame = noteFit(window, what);
-    const QRect screen = desktop::screenGeometry();
+    const QRect screen = desktop::workArea();
     const QString fit = fitTable_.constLast();
     QVERIFY2(frame.height() > desktop::geometry(window).height(), "the window has a title bar");
     const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
