@@ -208,13 +208,26 @@ QString displayedTitle(const QString &caption) {
     return QChar(0x200E) + caption;
 }
 
+QRect placedFrame(QSize frame, const QRect &area, Qt::LayoutDirection direction) {
+    QRect outer(QPoint(0, 0), frame);
+    outer.moveCenter(area.center());
+    if (frame.width() > area.width()) {
+        if (direction == Qt::RightToLeft)
+            outer.moveRight(area.right());
+        else
+            outer.moveLeft(area.left());
+    }
+    if (frame.height() > area.height())
+        outer.moveTop(area.top());
+    return outer;
+}
+
 void centreOnScreen(QWidget *window, const QMargins &frame) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    QRect outer(QPoint(0, 0), window->size().grownBy(frame));
-    outer.moveCenter(area.center());
+    const QRect outer = placedFrame(window->size().grownBy(frame), screen->availableGeometry(),
+                                    window->layoutDirection());
     // The client area's place: Qt then asks the window manager to keep it
     // there (static gravity) and to put the frame around it.
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -29,6 +30,14 @@ void applyWindowDesign(QWidget *window, const WindowDesign &design);
 // at its right, so it is preceded by a left-to-right mark (U+200E).
 QString displayedTitle(const QString &caption);
 
-// Centres the window, with a frame of the given margins around its client
-// area, on the screen it is on.
+// Where a window's frame (client area, borders and title bar) goes in the
+// screen's free area: centred along each side where it fits. Where it is
+// larger than the area, its top stays at the area's top, so that the title bar
+// and the first rows stay in reach, and a right-to-left window keeps its right
+// edge at the area's right, where its first commands and options stand (a
+// left-to-right one its left edge at the left).
+QRect placedFrame(QSize frame, const QRect &area, Qt::LayoutDirection direction);
+
+// Places the window, with a frame of the given margins around its client
+// area, on the screen it is on (placedFrame).
 void centreOnScreen(QWidget *window, const QMargins &frame);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +38,9 @@ private slots:
     void messageBoxTitleDefaultsToProgram();
     void windowDesignSetsBorderAndButtons_data();
     void windowDesignSetsBorderAndButtons();
+    void framePlacedOnTheScreen_data();
+    void framePlacedOnTheScreen();
+    void windowLargerThanTheScreenKeepsItsStartInView();
     void arabicTitlesStartLeftToRight_data();
     void arabicTitlesStartLeftToRight();
     void designFontsAreSubstituted();
@@ -305,6 +309,55 @@ void TestControls::windowDesignSetsBorderAndButtons() {
     QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimize);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.palette().color(QPalette::Window), look::kWindowColour);
+}
+
+void TestControls::framePlacedOnTheScreen_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QRect>("placed");
+    const QRect screen(0, 0, 1024, 768);
+    // A panel of 32 pixels along the top leaves this free.
+    const QRect underPanel(0, 32, 1024, 736);
+    QTest::addRow("fits: centred")
+        << QSize(723, 543) << screen << Qt::RightToLeft << QRect(150, 112, 723, 543);
+    QTest::addRow("fits exactly") << QSize(1024, 768) << screen << Qt::RightToLeft << screen;
+    QTest::addRow("centred below a panel")
+        << QSize(829, 683) << underPanel << Qt::RightToLeft << QRect(97, 58, 829, 683);
+    QTest::addRow("too tall: top at the area's top")
+        << QSize(752, 800) << screen << Qt::RightToLeft << QRect(136, 0, 752, 800);
+    QTest::addRow("too tall below a panel")
+        << QSize(752, 760) << underPanel << Qt::RightToLeft << QRect(136, 32, 752, 760);
+    QTest::addRow("too wide, right to left: right edge kept")
+        << QSize(1088, 600) << screen << Qt::RightToLeft << QRect(-64, 84, 1088, 600);
+    QTest::addRow("too wide, left to right: left edge kept")
+        << QSize(1088, 600) << screen << Qt::LeftToRight << QRect(0, 84, 1088, 600);
+    QTest::addRow("too large both ways")
+        << QSize(1244, 1006) << screen << Qt::RightToLeft << QRect(-220, 0, 1244, 1006);
+    QTest::addRow("too large on a second screen") << QSize(1244, 1006) << QRect(1024, 0, 1024, 768)
+                                                  << Qt::RightToLeft << QRect(804, 0, 1244, 1006);
+}
+
+void TestControls::framePlacedOnTheScreen() {
+    QFETCH(QSize, frame);
+    QFETCH(QRect, area);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QRect, placed);
+    QCOMPARE(placedFrame(frame, area, direction), placed);
+}
+
+void TestControls::windowLargerThanTheScreenKeepsItsStartInView() {
+    QWidget window;
+    WindowDesign design;
+    design.caption = QStringLiteral("Kelvaro");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    design.clientSize = area.size() + QSize(200, 100);
+    // Placed before it is shown (the off-screen platform's own frame would
+    // then move it by its borders).
+    applyWindowDesign(&window, design);
+    // The program lays out right to left: its start is the window's top right.
+    QCOMPARE(window.geometry().topRight(), area.topRight());
+    QCOMPARE(window.size(), design.clientSize);
 }
 
 void TestControls::arabicTitlesStartLeftToRight_data() {

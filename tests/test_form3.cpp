@@ -101,7 +101,15 @@ void TestForm3::controlsStandWhereDesigned() {
     QCOMPARE(form.Option[7]->font().pixelSize(), pointsToPixels(12));
     QCOMPARE(form.Option[7]->palette().color(QPalette::Window), look::kPanelColour);
     QCOMPARE(form.Option[7]->palette().color(QPalette::WindowText), QColor(Qt::black));
-    QCOMPARE(form.Check1->geometry(), twipsRect(8040, 960, 1215, 375));
+    // The check box keeps its right edge, top and height; it is wide enough
+    // for its caption, and never reaches the board's frame.
+    const QRect check = twipsRect(8040, 960, 1215, 375);
+    QCOMPARE(form.Check1->geometry().right(), check.right());
+    QCOMPARE(form.Check1->geometry().top(), check.top());
+    QCOMPARE(form.Check1->height(), check.height());
+    QVERIFY(form.Check1->width() >= check.width());
+    QVERIFY(form.Check1->width() >= form.Check1->sizeHint().width());
+    QVERIFY(form.Check1->x() > twipsRect(120, 960, 7335, 8535).right());
     QCOMPARE(form.Check1->text(), QStringLiteral("إظهار الناتج"));
 
     QCOMPARE(form.Text[1]->geometry(), twipsRect(11520, 1440, 735, 615));

@@ -123,6 +123,12 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(twipsRect(8040, 960, 1215, 375));
     Check1->setLayoutDirection(Qt::RightToLeft);
+    // Amiri, which stands in for the design's font, sets the caption wider
+    // than the box leaves it: the box grows to the left, towards the board's
+    // frame, until the caption is whole, its tick box staying where it was.
+    const int wanted = Check1->sizeHint().width();
+    if (wanted > Check1->width())
+        Check1->setGeometry(Check1->geometry().adjusted(Check1->width() - wanted, 0, 0, 0));
     look::setBackground(Check1, look::kWindowColour);
     connect(Check1, &QCheckBox::toggled, this, &Form3::Check1_Click);
 

@@ -701,7 +701,13 @@ void screenshotWindow(const QString &name, WindowId window) {
 
 QString densityName(const QString &name) {
     const qreal ratio = qGuiApp ? qGuiApp->primaryScreen()->devicePixelRatio() : 1.0;
-    return ratio > 1 ? name + QStringLiteral("@%1x").arg(ratio) : name;
+    QString named = ratio > 1 ? name + QStringLiteral("@%1x").arg(ratio) : name;
+    // A screen other than the usual one (1280x1024, or twice that at double
+    // density) is named too.
+    const QSize size = Display::get().screenSize();
+    if (size != QSize(1280, 1024) * ratio)
+        named += QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+    return named;
 }
 
 void finishScreenshots() {

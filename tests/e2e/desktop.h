@@ -164,7 +164,9 @@ void screenshotRect(const QString &name, const QRect &screenRect);
 // Saves a screenshot of one window with its frame and title bar.
 void screenshotWindow(const QString &name, WindowId window);
 // The name with "@2x" appended when the test runs at double density
-// (QT_SCALE_FACTOR=2), so that shots of both runs lie side by side.
+// (QT_SCALE_FACTOR=2; "@1.5x" at 1.5), and the screen's size ("-1024x768")
+// when it is not the usual 1280x1024, so that shots of every run lie side by
+// side.
 QString densityName(const QString &name);
 // Waits until every screenshot taken so far is written.
 void finishScreenshots();

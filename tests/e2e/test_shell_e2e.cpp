@@ -1,5 +1,11 @@
+#include "board.h"
+#include "controlarray.h"
 #include "desktop.h"
 #include "form1.h"
+#include "form3.h"
+#include "form4.h"
+#include "form5.h"
+#include "form7.h"
 #include "look.h"
 #include "messagebox.h"
 #include "pictures.h"
@@ -7,7 +13,9 @@
 #include "windowframe.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +40,38 @@ const QString kMark = QString(QChar(0x200E));
 bool offers(WindowId window, const char *action) {
     return desktop::atomNames(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
         .contains(QLatin1String("_NET_WM_ACTION_") + QLatin1String(action));
+}
+
+// Whether the whole of the rectangle lies on the screen and off its panels.
+bool onScreenWhole(const QRect &rect) {
+    return desktop::workArea().contains(rect);
+}
+
+// How far the frame reaches beyond each edge of the screen's free area (the
+// screen less its panels), "fits" when it lies whole in it.
+QString overflow(const QRect &frame) {
+    const QRect screen = desktop::workArea();
+    QStringList cut;
+    const auto add = [&](const char *edge, int pixels) {
+        if (pixels > 0)
+            cut << QStringLiteral("%1 %2").arg(QLatin1String(edge)).arg(pixels);
+    };
+    add("left", screen.left() - frame.left());
+    add("right", frame.right() - screen.right());
+    add("top", screen.top() - frame.top());
+    add("bottom", frame.bottom() - screen.bottom());
+    return cut.isEmpty() ? QStringLiteral("fits") : QStringLiteral("cut ") + cut.join(u", ");
+}
+
+// Whether the rectangle has dark pixels (text) in it: what a slot or a
+// factor shows once a number is in it.
+int darkPixels(const QRect &rect) {
+    const QImage shot = desktop::grabRect(rect.intersected(desktop::screenGeometry()));
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 80;
+    return dark;
 }
 
 } // namespace
@@ -80,8 +120,30 @@ private:
     }
     // The window as a whole, title bar included, stands in the middle of the
     // screen, and its caption's leading blanks push the title's text into the
-    // right half of the title bar.
-    void checkFrameAndTitle(WindowId window) const;
+    // right half of the title bar. A window larger than the screen keeps its
+    // title bar at the top and its right edge at the screen's right instead.
+    // Every window's frame is noted in the fit table.
+    void checkFrameAndTitle(WindowId window, const QString &what);
+    // Notes the window's frame, as the user sees it, in the fit table.
+    QRect noteFit(WindowId window, const QString &what);
+    // Whether the control (its place on the screen) can be reached; one that
+    // cannot is noted in the fit table.
+    bool reachable(const QRect &control, const QString &what);
+    // Presses a button or two of the screen, drags a tile, and answers the
+    // boxes and the dialog they open, all with the real mouse.
+    void useControls(const QString &command, WindowId screen);
+    // Waits for the box or dialog of that exact name over the screen, notes
+    // its frame and presses the button (its place taken from the replica).
+    void answerDialog(const QString &title, const QString &what, QWidget *replica,
+                      QAbstractButton *button);
+    // Leaves the screen by its back button, or by the keyboard (Tab to the
+    // button and Space) when the button lies off the screen.
+    void leaveScreen(WindowId screen, const QRect &backButton);
+    // The sizes of the design on the screen: exact at a whole density; at 1.5
+    // Qt rounds the window's place and size to device pixels, and the size
+    // hints it gives the window manager upwards: up to four pixels more.
+    bool sameOnScreen(QSize actual, QSize design) const;
+    bool wholeScale() const { return scale_ == qRound(scale_); }
 
     QProcess program_;
     WindowId splash_ = 0;
@@ -95,10 +157,18 @@ private:
     // Every window offers the desktop its icon at each of the program's
     // sizes, in device pixels (at double density up to the largest image).
     QList<QSize> iconSizes_;
+    // One line for each window measured against the screen, and for each
+    // control that lies beyond it; printed at the end.
+    QStringList fitTable_;
+    std::unique_ptr<desktop::Panel> panel_;
 };
 
 void TestShellE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
+    // A panel, when asked for, is there before the program starts, as on a desktop.
+    panel_ = desktop::Panel::fromEnvironment();
+    if (panel_)
+        QVERIFY2(panel_->isReserved(), "the window manager leaves the panel's strip free");
     look::applyApplicationLook(*qApp);
     replica_ = std::make_unique<Form1>();
     replica_->show();
@@ -124,10 +194,10 @@ void TestShellE2E::splashShowsFirst() {
     QVERIFY(splash_);
     QVERIFY(desktop::windowsNamed(kMenuName).isEmpty());
     QCOMPARE(desktop::name(splash_), QString(49, u' ') + QStringLiteral("Kelvaro"));
-    QCOMPARE(desktop::geometry(splash_).size(), onScreen(QSize(501, 359)));
+    QVERIFY(sameOnScreen(desktop::geometry(splash_).size(), QSize(501, 359)));
     QVERIFY(desktop::waitUntilDrawn(splash_, 3000));
     qInfo("splash drawn %lld ms after it was found", sinceSplash_.elapsed());
-    checkFrameAndTitle(splash_);
+    checkFrameAndTitle(splash_, QStringLiteral("splash Form2"));
     screenshotFrame(QStringLiteral("splash"), splash_);
     screenshot(QStringLiteral("splash"));
     // The program sets the icon once the splash is on its way.
@@ -162,10 +232,10 @@ void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
     QVERIFY(desktop::waitForWindowGone(splash_, 2000));
     QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
     const int barHeight = replica_->menuBar()->height();
-    QCOMPARE(desktop::geometry(menu_).size(), onScreen(QSize(723, 506 + barHeight)));
+    QVERIFY(sameOnScreen(desktop::geometry(menu_).size(), QSize(723, 506 + barHeight)));
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
     QCOMPARE(iconSizes(menu_), iconSizes_);
-    checkFrameAndTitle(menu_);
+    checkFrameAndTitle(menu_, QStringLiteral("main menu Form1"));
     screenshotFrame(QStringLiteral("main-menu"), menu_);
     screenshot(QStringLiteral("main-menu"));
     desktop::screenshotWindow(desktop::densityName(QStringLiteral("main-menu-window")), menu_);
@@ -175,7 +245,7 @@ void TestShellE2E::mainMenuCannotBeMovedOrClosed() {
     const QRect before = desktop::geometry(menu_);
     desktop::drag(before.center(), before.center() + QPoint(80, 50), true);
     // The title bar lies just above the client area.
-    const QPoint title(before.left() + 150, before.top() - 12);
+    const QPoint title(std::max(before.left(), 0) + 150, before.top() - 12);
     desktop::drag(title, title + QPoint(80, 50), false);
     desktop::click(before.center());
     desktop::key(QStringLiteral("alt+F4"));
@@ -219,18 +289,19 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QCOMPARE(desktop::name(screen), title);
     QCOMPARE(desktop::transientFor(screen), menu_);
     const QRect place = desktop::geometry(screen);
-    QCOMPARE(place.size(), onScreen(clientSize));
+    QVERIFY(sameOnScreen(place.size(), clientSize));
     QVERIFY(desktop::waitUntilDrawn(screen, 3000));
     QCOMPARE(iconSizes(screen), iconSizes_);
-    checkFrameAndTitle(screen);
+    checkFrameAndTitle(screen, command);
     screenshotFrame(command, screen);
     screenshot(QStringLiteral("screen-") + command);
 
     // Neither the window manager's close nor moving it has any effect.
     desktop::key(QStringLiteral("alt+F4"));
     desktop::key(QStringLiteral("Escape"));
-    desktop::drag(place.center(), place.center() + QPoint(70, 40), true);
-    const QPoint titleBar(place.left() + 150, place.top() - 12);
+    const QPoint inside = place.intersected(desktop::workArea()).center();
+    desktop::drag(inside, inside + QPoint(70, 40), true);
+    const QPoint titleBar(std::max(place.left(), 0) + 150, place.top() - 12);
     desktop::drag(titleBar, titleBar + QPoint(70, 40), false);
     QTest::qWait(400);
     QVERIFY(desktop::exists(screen));
@@ -238,7 +309,11 @@ void TestShellE2E::exerciseScreensOpenAndGoBack() {
     QVERIFY(!offers(screen, "MOVE"));
     QVERIFY(!offers(screen, "CLOSE"));
 
-    desktop::click(place.topLeft() + onScreen(backButton.center()));
+    useControls(command, screen);
+    if (QTest::currentTestFailed())
+        return;
+    leaveScreen(screen, QRect(place.topLeft() + onScreen(backButton.topLeft()),
+                              onScreen(backButton.size())));
     QVERIFY(desktop::waitForWindowGone(screen, 3000));
     QVERIFY(desktop::exists(menu_));
 }
@@ -252,11 +327,11 @@ void TestShellE2E::readMeBlocksTheMenuUntilClosed() {
     QVERIFY(readMe);
     QCOMPARE(desktop::transientFor(readMe), menu_);
     const QRect place = desktop::geometry(readMe);
-    QCOMPARE(place.size(), onScreen(QSize(529, 443)));
+    QVERIFY(sameOnScreen(place.size(), QSize(529, 443)));
     QVERIFY(desktop::waitUntilDrawn(readMe, 3000));
     QCOMPARE(iconSizes(readMe), iconSizes_);
     QCOMPARE(desktop::name(readMe), title);
-    checkFrameAndTitle(readMe);
+    checkFrameAndTitle(readMe, QStringLiteral("redme Form6"));
     screenshotFrame(QStringLiteral("redme"), readMe);
     screenshot(QStringLiteral("screen-redme"));
 
@@ -281,6 +356,8 @@ void TestShellE2E::exitAnsweredNo() {
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), menu_);
     QVERIFY(desktop::waitUntilDrawn(box, 3000));
+    QVERIFY2(onScreenWhole(noteFit(box, QStringLiteral("exit confirmation"))),
+             qPrintable(fitTable_.constLast()));
     screenshot(QStringLiteral("exit-confirmation"));
     desktop::click(messageButtonPoint(box, QMessageBox::No));
     QVERIFY(desktop::waitForWindowGone(box, 3000));
@@ -302,25 +379,51 @@ void TestShellE2E::exitAnsweredYes() {
 }
 
 void TestShellE2E::cleanupTestCase() {
+    const QRect screen = desktop::screenGeometry();
+    const QRect free = desktop::workArea();
+    qInfo("fit on a screen of %dx%d (free %dx%d at %d,%d) at %gx density:\n  %s", screen.width(),
+          screen.height(), free.width(), free.height(), free.x(), free.y(), scale_,
+          qPrintable(fitTable_.join(QStringLiteral("\n  "))));
     if (program_.state() != QProcess::NotRunning) {
         program_.kill();
         program_.waitForFinished();
     }
 }
 
-void TestShellE2E::checkFrameAndTitle(WindowId window) const {
+QRect TestShellE2E::noteFit(WindowId window, const QString &what) {
     const QRect frame = desktop::visibleFrame(window);
-    const QRect screen = desktop::screenGeometry();
+    fitTable_ << QStringLiteral("%1: %2x%3 at %4,%5: %6")
+                     .arg(what)
+                     .arg(frame.width())
+                     .arg(frame.height())
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(overflow(frame));
+    qInfo("%s", qPrintable(fitTable_.constLast()));
+    return frame;
+}
+
+void TestShellE2E::checkFrameAndTitle(WindowId window, const QString &what) {
+    const QRect frame = noteFit(window, what);
+    const QRect screen = desktop::workArea();
+    const QString fit = fitTable_.constLast();
     QVERIFY2(frame.height() > desktop::geometry(window).height(), "the window has a title bar");
+    const bool fits = frame.width() <= screen.width() && frame.height() <= screen.height();
+    // The frame is placed in logical pixels: at 1.5 its place is rounded once
+    // more, and its size may be a few pixels more than Qt reckoned with.
+    const int slack = wholeScale() ? 2 : 4;
+    if (!fits) {
+        // Too large for the screen: the start of a right-to-left window, its
+        // title bar and top right, stays in view.
+        if (frame.height() > screen.height())
+            QVERIFY2(qAbs(frame.top() - screen.top()) <= slack, qPrintable(fit));
+        if (frame.width() > screen.width())
+            QVERIFY2(qAbs(frame.right() - screen.right()) <= slack, qPrintable(fit));
+        QVERIFY2(frame.top() >= screen.top(), qPrintable(fit));
+        return;
+    }
     const QPoint offCentre = frame.center() - screen.center();
-    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
-             qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a screen of %5x%6")
-                            .arg(frame.x())
-                            .arg(frame.y())
-                            .arg(frame.width())
-                            .arg(frame.height())
-                            .arg(screen.width())
-                            .arg(screen.height())));
+    QVERIFY2(qAbs(offCentre.x()) <= slack && qAbs(offCentre.y()) <= slack, qPrintable(fit));
     const desktop::Span text = desktop::titleTextSpan(window);
     QVERIFY2(!text.isEmpty(), "the title's text is drawn");
     QVERIFY2(
@@ -330,6 +433,162 @@ void TestShellE2E::checkFrameAndTitle(WindowId window) const {
                        .arg(text.right)
                        .arg(frame.left())
                        .arg(frame.right())));
+}
+
+bool TestShellE2E::reachable(const QRect &control, const QString &what) {
+    if (onScreenWhole(control))
+        return true;
+    fitTable_ << QStringLiteral("  out of reach: %1 at %2,%3 %4x%5")
+                     .arg(what)
+                     .arg(control.x())
+                     .arg(control.y())
+                     .arg(control.width())
+                     .arg(control.height());
+    qInfo("%s", qPrintable(fitTable_.constLast()));
+    return false;
+}
+
+bool TestShellE2E::sameOnScreen(QSize actual, QSize design) const {
+    const QSizeF exact = QSizeF(design) * scale_;
+    const qreal slack = wholeScale() ? 0 : 4;
+    const bool same = qAbs(actual.width() - exact.width()) <= slack &&
+                      qAbs(actual.height() - exact.height()) <= slack;
+    if (!same)
+        qWarning() << "on the screen" << actual << "for the design's" << design << "at" << scale_;
+    return same;
+}
+
+void TestShellE2E::answerDialog(const QString &title, const QString &what, QWidget *replica,
+                                QAbstractButton *button) {
+    const WindowId dialog = desktop::waitForWindow(desktop::exactName(title), 5000);
+    QVERIFY2(dialog, qPrintable(what));
+    QVERIFY(desktop::waitUntilDrawn(dialog, 3000));
+    // Boxes and dialogs are smaller than any screen: they lie whole on it,
+    // even over a screen that does not fit.
+    const QRect frame = noteFit(dialog, what);
+    QVERIFY2(onScreenWhole(frame), qPrintable(fitTable_.constLast()));
+    screenshot(QStringLiteral("dialog-") + replica->objectName());
+    // The replica takes the real one's size, so that its buttons lie as the
+    // real ones do.
+    replica->resize(desktop::geometry(dialog).size() / scale_);
+    replica->show();
+    const QRect place = desktop::screenRect(dialog, button);
+    QVERIFY(reachable(place, what + QStringLiteral(" button")));
+    desktop::click(place.center());
+    QVERIFY2(desktop::waitForWindowGone(dialog, 3000), qPrintable(what));
+}
+
+void TestShellE2E::useControls(const QString &command, WindowId screen) {
+    const bool fits = onScreenWhole(desktop::visibleFrame(screen));
+    // Presses the control when it can be reached; on a screen that fits,
+    // every control must be.
+    const auto press = [&](QWidget *replica, const char *name) {
+        auto *control = replica->findChild<QWidget *>(QLatin1String(name));
+        if (!control)
+            qFatal("the replica has no control %s", name);
+        const QRect place = desktop::screenRect(screen, control);
+        if (!reachable(place, command + u' ' + QLatin1String(name))) {
+            if (fits)
+                QTest::qFail("a control of a screen that fits lies off the screen", __FILE__,
+                             __LINE__);
+            return false;
+        }
+        desktop::click(place.center());
+        return true;
+    };
+
+    if (command == QLatin1String("tarb")) {
+        // Table 1, and tile 1 dropped on the first row's answer: it stays.
+        Form3 replica(nullptr);
+        const auto tile = controlName(QStringLiteral("Label2"), board::tileOfNumber(1));
+        const auto slot = controlName(QStringLiteral("Label2"), board::slotOfRow(1));
+        const QRect from = desktop::screenRect(screen, replica.findChild<QWidget *>(tile));
+        const QRect to = desktop::screenRect(screen, replica.findChild<QWidget *>(slot));
+        if (!press(&replica, "Option1") || !reachable(from, QStringLiteral("tarb tile 1")) ||
+            !reachable(to, QStringLiteral("tarb slot of row 1")))
+            return;
+        const int empty = darkPixels(to);
+        desktop::drag(from.center(), to.center(), false);
+        const int least = int(30 * scale_ * scale_);
+        QTRY_VERIFY2_WITH_TIMEOUT(darkPixels(to) > empty + least, "the tile's number in the slot",
+                                  3000);
+        screenshot(QStringLiteral("used-tarb"));
+    } else if (command == QLatin1String("tarh")) {
+        // Start with no operation chosen asks for one.
+        Form4 replica(nullptr);
+        if (!press(&replica, "Command2"))
+            return;
+        const auto box =
+            makeMessageBox(nullptr, QStringLiteral("اختار إحدى العمليات الحسابية"),
+                           QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::NoButton);
+        box->setObjectName(QStringLiteral("tarh-operation"));
+        answerDialog(QStringLiteral("Kelvaro"), QStringLiteral("tarh box"), box.get(),
+                     box->button(QMessageBox::Ok));
+    } else if (command == QLatin1String("arkam")) {
+        // Start with empty boxes is refused in a box; the picture button opens
+        // the file dialog, and its cancel names no picture.
+        Form5 replica(nullptr);
+        if (press(&replica, "Command1")) {
+            const auto error =
+                makeMessageBox(nullptr, Form5::kEnterStart, QMessageBox::Critical, QMessageBox::Ok,
+                               QMessageBox::NoButton, Form5::kErrorTitle);
+            error->setObjectName(QStringLiteral("arkam-error"));
+            answerDialog(Form5::kErrorTitle, QStringLiteral("arkam error box"), error.get(),
+                         error->button(QMessageBox::Ok));
+        }
+        if (QTest::currentTestFailed() || !press(&replica, "Command2"))
+            return;
+        QFileDialog files(nullptr, Form5::kPictureDialogTitle);
+        files.setObjectName(QStringLiteral("arkam-files"));
+        files.setOption(QFileDialog::HideNameFilterDetails);
+        files.setLabelText(QFileDialog::Accept, QStringLiteral("فتح"));
+        files.setLabelText(QFileDialog::Reject, QStringLiteral("إلغاء"));
+        auto *buttons = files.findChild<QDialogButtonBox *>();
+        answerDialog(Form5::kPictureDialogTitle, QStringLiteral("arkam file dialog"), &files,
+                     buttons->button(QDialogButtonBox::Cancel));
+        if (QTest::currentTestFailed())
+            return;
+        const auto warning = makeMessageBox(nullptr, Form5::kNotAPictureName, QMessageBox::Warning,
+                                            QMessageBox::Ok, QMessageBox::NoButton);
+        warning->setObjectName(QStringLiteral("arkam-warning"));
+        answerDialog(QStringLiteral("Kelvaro"), QStringLiteral("arkam warning box"), warning.get(),
+                     warning->button(QMessageBox::Ok));
+    } else if (command == QLatin1String("aktbar")) {
+        // The shuffle button sets the first row's factors.
+        Form7 replica(nullptr);
+        const QRect factor =
+            desktop::screenRect(screen, replica.findChild<QWidget *>(QStringLiteral("Label3")));
+        if (!reachable(factor, QStringLiteral("aktbar first factor")))
+            return;
+        const int empty = darkPixels(factor);
+        if (!press(&replica, "Command1"))
+            return;
+        QTRY_VERIFY2_WITH_TIMEOUT(darkPixels(factor) > empty + int(20 * scale_ * scale_),
+                                  "a factor shown after the shuffle", 4000);
+        screenshot(QStringLiteral("used-aktbar"));
+    }
+}
+
+void TestShellE2E::leaveScreen(WindowId screen, const QRect &backButton) {
+    if (reachable(backButton, QStringLiteral("back button"))) {
+        desktop::click(backButton.center());
+        return;
+    }
+    QVERIFY2(!onScreenWhole(desktop::visibleFrame(screen)),
+             "the back button of a screen that fits lies off the screen");
+    // The keyboard reaches the button: Tab through the controls, Space on
+    // each (a box or the file dialog that one of them opens is closed).
+    for (int round = 0; round < 40 && desktop::exists(screen); ++round) {
+        const WindowId active = desktop::activeWindow();
+        if (active && active != screen && active != menu_) {
+            desktop::key(QStringLiteral("Escape"));
+        } else {
+            desktop::key(QStringLiteral("Tab"));
+            desktop::key(QStringLiteral("space"));
+        }
+        QTest::qWait(250);
+    }
+    fitTable_ << QStringLiteral("  left by the keyboard (Tab, Space)");
 }
 
 QPoint TestShellE2E::menuCommandPoint(const char *command) const {
