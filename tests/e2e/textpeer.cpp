@@ -14,7 +14,14 @@
 //                   pressed, of what the last line "offer ..." named:
 //                   "offer text N" N characters of digits, "offer file PATH"
 //                   a file as a file manager offers it, "offer picture" a
-//                   picture and no text. Each offer is answered "offered".
+//                   picture and no text, "offer data TYPE HEX [TYPE HEX]..."
+//                   exactly these formats (MIME types) with these bytes,
+//                   written in hexadecimal, and no other. Each offer is
+//                   answered "offered";
+//   "ended ACTION"  when a drag from the source is over: what the target
+//                   made of it, "copy", "move" or "none";
+//   "edited"        for a line "edit HEX": the line edit now holds that
+//                   text (UTF-8 in hexadecimal), all of it selected.
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -72,6 +79,9 @@ public:
         const QList<QByteArray> words = what.trimmed().split(' ');
         offer_ = words.value(1);
         argument_ = words.value(2);
+        formats_.clear();
+        for (qsizetype i = 2; offer_ == "data" && i + 1 < words.size(); i += 2)
+            formats_.append({QString::fromLatin1(words[i]), QByteArray::fromHex(words[i + 1])});
     }
 
 protected:
@@ -81,16 +91,25 @@ protected:
             data->setText(QString(argument_.toInt(), u'7'));
         else if (offer_ == "file")
             data->setUrls({QUrl::fromLocalFile(QString::fromLocal8Bit(argument_))});
+        else if (offer_ == "data")
+            for (const auto &[type, bytes] : formats_)
+                data->setData(type, bytes);
         else
             data->setImageData(QImage(16, 16, QImage::Format_RGB32));
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
-        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        // An editor offers both and proposes the move, after which it deletes
+        // what was dragged out of it.
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        say(QStringLiteral("ended ") + (action == Qt::CopyAction   ? QStringLiteral("copy")
+                                        : action == Qt::MoveAction ? QStringLiteral("move")
+                                                                   : QStringLiteral("none")));
     }
 
 private:
     QByteArray offer_;
     QByteArray argument_;
+    QList<std::pair<QString, QByteArray>> formats_;
 };
 
 } // namespace
@@ -126,19 +145,30 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("source %1 %2").arg(sourceCentre.x()).arg(sourceCentre.y()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending; // what has come of a line not yet ended
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
+        char buffer[4096];
         const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
             app.quit();
             return;
         }
-        for (const QByteArray &line : QByteArray(buffer, int(got)).split('\n')) {
+        const qsizetype scanned = pending.size();
+        pending.append(buffer, qsizetype(got));
+        for (qsizetype end = pending.indexOf('\n', scanned); end >= 0;
+             end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
             if (line.startsWith("text"))
                 say(QStringLiteral("text ") + quoted(edit->text()));
             else if (line.startsWith("offer")) {
                 source->offer(line);
                 say(QStringLiteral("offered"));
+            } else if (line.startsWith("edit ")) {
+                edit->setText(QString::fromUtf8(QByteArray::fromHex(line.mid(5).trimmed())));
+                edit->setFocus();
+                edit->selectAll();
+                say(QStringLiteral("edited"));
             }
         }
     });
