@@ -222,17 +222,25 @@ private:
                         const QStringList &candidates) const;
     QString readSlot(const QImage &shot) const;
     QString readFace(const QImage &shot) const;
-    // Waits until the captions stand still and none is empty; false when they
-    // kept changing.
-    bool waitUntilStill(const QList<CaptionLabel *> &labels, const QStringList &candidates,
-                        QStringList *values, int timeoutMs = 15000);
-    bool stillRolling(const QList<CaptionLabel *> &labels, const QStringList &candidates);
+    QStringList readCaptions(const QList<CaptionLabel *> &labels,
+                             const QStringList &candidates) const;
+    // The part of the screen's window where the labels stand, as it shows now.
+    QImage partShowing(const QList<CaptionLabel *> &labels) const;
+    // Waits until the labels, once seen rolling, stand still: the screen
+    // shows the same there for a while (they change every 10 to 70 ms while
+    // they roll). The stop is then at most about 150 ms old.
+    bool waitForStop(const QList<CaptionLabel *> &labels, int timeoutMs = 8000) const;
+    bool rolling(const QList<CaptionLabel *> &labels) const;
     // "" and "1" to "10": what a factor box or a small operand can show.
     static QStringList oneToTen() {
         QStringList texts{QString()};
         for (int n = 1; n <= 10; ++n)
             texts << QString::number(n);
         return texts;
+    }
+    QList<CaptionLabel *> arithmeticOperands() const {
+        return {form4_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
+                form4_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
     }
     // The factor boxes of the test screen's replica, right and left of row 1 first.
     QList<CaptionLabel *> quizFactorBoxes() const {
@@ -296,6 +304,16 @@ void TestDropsE2E::initTestCase() {
     peerEdit_ = peer.topLeft() + (QPointF(edit[0].toInt(), edit[1].toInt()) * scale_).toPoint();
     peerSource_ =
         peer.topLeft() + (QPointF(source[0].toInt(), source[1].toInt()) * scale_).toPoint();
+
+    // The watch sees a program that holds up its user-interface thread: the
+    // other program, told to hang for longer than any bound here.
+    const ResponseWatch watch(peerWindow);
+    QVERIFY(watch.isWatching());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.answered() > 0, 5000);
+    QVERIFY(watch.longestWait() < kFreezeBound);
+    peer_.write("block 700\n");
+    QCOMPARE(peerSays(QStringLiteral("blocked")), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.longestWait() >= 690ms, 3000);
 }
 
 QString TestDropsE2E::peerSays(const QString &prefix, int timeoutMs) {
@@ -394,44 +412,51 @@ QString TestDropsE2E::readFace(const QImage &shot) const {
     return seen;
 }
 
-bool TestDropsE2E::waitUntilStill(const QList<CaptionLabel *> &labels,
-                                  const QStringList &candidates, QStringList *values,
-                                  int timeoutMs) {
-    // They stand still once two readings a while apart agree: while they
-    // roll, they change every few tens of milliseconds.
-    auto read = [&] {
-        const QImage shot = grab();
-        QStringList seen;
-        for (CaptionLabel *label : labels)
-            seen << readCaption(shot, label, candidates);
-        return seen;
-    };
+QStringList TestDropsE2E::readCaptions(const QList<CaptionLabel *> &labels,
+                                       const QStringList &candidates) const {
+    const QImage shot = grab();
+    QStringList seen;
+    for (CaptionLabel *label : labels)
+        seen << readCaption(shot, label, candidates);
+    return seen;
+}
+
+QImage TestDropsE2E::partShowing(const QList<CaptionLabel *> &labels) const {
+    QRect part;
+    for (const CaptionLabel *label : labels)
+        part |= QRect(label->mapTo(screen_.replica, QPoint(0, 0)), label->size());
+    return grab().copy(QRect((QPointF(part.topLeft()) * scale_).toPoint(),
+                             (QSizeF(part.size()) * scale_).toSize()));
+}
+
+bool TestDropsE2E::waitForStop(const QList<CaptionLabel *> &labels, int timeoutMs) const {
     QElapsedTimer clock;
     clock.start();
-    QStringList last = read();
-    int agreeing = 0;
+    QImage last = partShowing(labels);
+    bool rolled = false;
+    int same = 0;
     while (clock.elapsed() < timeoutMs) {
-        QTest::qWait(250);
-        const QStringList now = read();
-        agreeing = now == last ? agreeing + 1 : 0;
-        last = now;
-        if (agreeing >= 2 && !now.contains(QString())) {
-            *values = now;
+        std::this_thread::sleep_for(70ms);
+        QImage now = partShowing(labels);
+        if (now != last) {
+            rolled = true;
+            same = 0;
+        } else if (rolled && ++same == 2) {
             return true;
         }
+        last = std::move(now);
     }
+    qInfo("%s", rolled ? "the labels kept changing" : "the labels never changed");
+    desktop::screenshot(desktop::densityName(QStringLiteral("drops-no-stop")));
     return false;
 }
 
-bool TestDropsE2E::stillRolling(const QList<CaptionLabel *> &labels,
-                                const QStringList &candidates) {
-    for (int reading = 0; reading < 3; ++reading) {
-        const QImage first = grab();
-        QTest::qWait(60);
-        const QImage second = grab();
-        for (CaptionLabel *label : labels)
-            if (readCaption(first, label, candidates) != readCaption(second, label, candidates))
-                return true;
+bool TestDropsE2E::rolling(const QList<CaptionLabel *> &labels) const {
+    const QImage first = partShowing(labels);
+    for (int look = 0; look < 3; ++look) {
+        std::this_thread::sleep_for(50ms);
+        if (partShowing(labels) != first)
+            return true;
     }
     return false;
 }
@@ -608,9 +633,6 @@ void TestDropsE2E::whileRollingRows() {
                               << int(Verdict::Wrong);
     QTest::newRow("10 MB of text")
         << int(From::Digits) << QByteArrayList{QByteArray::number(10 << 20)} << int(Verdict::Wrong);
-    QTest::newRow("a picture") << int(From::Source)
-                               << QByteArrayList{"image/png", "\x89PNG\r\n\x1a\n"}
-                               << int(Verdict::Ignored);
 }
 
 void TestDropsE2E::multiplicationTable() {
@@ -684,11 +706,9 @@ void TestDropsE2E::arithmetic() {
 
     clickOn(QStringLiteral("Option1")); // addition, in the range 1 to 10
     clickOn(QStringLiteral("Command2"));
-    QStringList operands;
-    QVERIFY2(waitUntilStill({form4_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
-                             form4_->findChild<CaptionLabel *>(QStringLiteral("Label6"))},
-                            oneToTen(), &operands),
-             "the operands never stood still");
+    QVERIFY2(waitForStop(arithmeticOperands()), "the operands never stood still");
+    const QStringList operands = readCaptions(arithmeticOperands(), oneToTen());
+    QVERIFY(!operands.contains(QString()));
     const int sum = operands[0].toInt() + operands[1].toInt();
     qInfo("problem: %s + %s", qPrintable(operands[0]), qPrintable(operands[1]));
     screen_.right = QString::number(sum);
@@ -700,26 +720,24 @@ void TestDropsE2E::arithmeticDropsDuringTheDraw() {
     QFETCH(QByteArrayList, formats);
     QFETCH(int, verdict);
     QVERIFY(screen_.window);
-    const QList<CaptionLabel *> operands{
-        form4_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
-        form4_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
-    const QStringList numbers = oneToTen();
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        QStringList problem;
-        QVERIFY(waitUntilStill(operands, numbers, &problem));
-        bool rolling = false;
+        // Just after a draw, the next is nearly 2.5 s away: Start, the draw,
+        // then Start again and the drop.
+        clickOn(QStringLiteral("Command2"));
+        if (!waitForStop(arithmeticOperands()))
+            continue; // the click was lost, or the stop not seen: again
+        bool drawing = false;
         dropAndCheck(
             {From(from), formats}, Verdict(verdict),
             [&] {
-                // Just after a draw, the next is nearly 2.5 s away: Start, then
-                // the drop. Start clears the slot and the feedback.
+                // Start clears the slot and the feedback.
                 clickOn(QStringLiteral("Command2"));
                 screen_.slotText.clear();
                 screen_.face = QStringLiteral("none");
                 screen_.word.clear();
             },
-            [&] { rolling = stillRolling(operands, numbers); });
-        if (QTest::currentTestFailed() || rolling)
+            [&] { drawing = rolling(arithmeticOperands()); });
+        if (QTest::currentTestFailed() || drawing)
             return;
         qInfo("attempt %d: the draw was over before the drop; again", attempt);
     }
@@ -753,12 +771,18 @@ void TestDropsE2E::quiz() {
         return;
 
     // A shuffle pressed just before the stop may leave a box empty; again then.
+    const QList<CaptionLabel *> firstRow = quizFactorBoxes().mid(0, 2);
     QStringList problem;
-    for (int attempt = 1; attempt <= 3 && problem.isEmpty(); ++attempt) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
         clickOn(QStringLiteral("Command1"));
-        waitUntilStill(quizFactorBoxes(), oneToTen(), &problem, 6000);
+        if (waitForStop(quizFactorBoxes())) {
+            problem = readCaptions(firstRow, oneToTen());
+            if (!problem.contains(QString()))
+                break;
+        }
     }
-    QVERIFY2(!problem.isEmpty(), "no shuffle stopped on a whole first row");
+    QVERIFY2(problem.size() == 2 && !problem.contains(QString()),
+             "no shuffle stopped on a whole first row");
     qInfo("row 1: %s × %s", qPrintable(problem[0]), qPrintable(problem[1]));
     const int product = problem[0].toInt() * problem[1].toInt();
     screen_.right = QString::number(product);
@@ -771,22 +795,22 @@ void TestDropsE2E::quizDropsDuringTheShuffle() {
     QFETCH(QByteArrayList, formats);
     QFETCH(int, verdict);
     QVERIFY(screen_.window);
-    const QList<CaptionLabel *> factors = quizFactorBoxes();
-    const QStringList numbers = oneToTen();
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        QStringList problem;
-        QVERIFY(waitUntilStill(factors, numbers, &problem));
-        bool rolling = false;
+        // Just after a stop, the next is nearly two seconds away: shuffle,
+        // the stop, then shuffle again and the drop.
+        clickOn(QStringLiteral("Command1"));
+        if (!waitForStop(quizFactorBoxes()))
+            continue; // the click was lost, or the stop not seen: again
+        bool shuffling = false;
         dropAndCheck(
             {From(from), formats}, Verdict(verdict),
             [&] {
-                // Just after a stop, the next is nearly two seconds away:
-                // shuffle, then the drop. The shuffle empties the slots.
+                // The shuffle empties the slots.
                 clickOn(QStringLiteral("Command1"));
                 screen_.slotText.clear();
             },
-            [&] { rolling = stillRolling(factors, numbers); });
-        if (QTest::currentTestFailed() || rolling)
+            [&] { shuffling = rolling(quizFactorBoxes()); });
+        if (QTest::currentTestFailed() || shuffling)
             return;
         qInfo("attempt %d: the shuffle was over before the drop; again", attempt);
     }

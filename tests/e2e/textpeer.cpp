@@ -21,7 +21,10 @@
 //   "ended ACTION"  when a drag from the source is over: what the target
 //                   made of it, "copy", "move" or "none";
 //   "edited"        for a line "edit HEX": the line edit now holds that
-//                   text (UTF-8 in hexadecimal), all of it selected.
+//                   text (UTF-8 in hexadecimal), all of it selected;
+//   "blocked"       for a line "block MS", after holding up its
+//                   user-interface thread for MS milliseconds, as a hung
+//                   program would (to see that a test notices).
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
@@ -169,6 +173,9 @@ int main(int argc, char *argv[]) {
                 edit->setFocus();
                 edit->selectAll();
                 say(QStringLiteral("edited"));
+            } else if (line.startsWith("block ")) {
+                QThread::msleep(line.mid(6).trimmed().toULong());
+                say(QStringLiteral("blocked"));
             }
         }
     });
