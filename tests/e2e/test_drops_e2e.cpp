@@ -77,6 +77,9 @@ enum class Verdict { Right, Wrong, Ignored };
 enum class From {
     Source, // the drag box, offering exactly the formats given
     Digits, // the drag box, offering as many digits as the first format says
+    // the drag box, offering the formats in a drag that allows only the move,
+    // dragged with Shift held (Shift asks for the move)
+    MoveOnly,
     Editor, // the line edit, dragging its selected text
 };
 
@@ -117,33 +120,31 @@ QString buttonName(Qt::MouseButton button) {
 }
 
 // Presses at `from`, moves to `to` and releases there, with the pauses that a
-// drag between programs needs to be taken.
-void dragBetweenPrograms(QPoint from, QPoint to) {
+// drag between programs needs to be taken, and the key (an xdotool name) held
+// throughout when one is given.
+void dragBetweenPrograms(QPoint from, QPoint to, const QString &keyHeld = QString()) {
     const QPoint middle = (from + to) / 2;
     const QString b = buttonName(Qt::LeftButton);
-    desktop::run(QStringLiteral("xdotool"), {"mousemove",
-                                             "--sync",
-                                             QString::number(from.x()),
-                                             QString::number(from.y()),
-                                             "sleep",
-                                             "0.05",
-                                             "mousedown",
-                                             b,
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             QString::number(middle.x()),
-                                             QString::number(middle.y()),
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             "--sync",
-                                             QString::number(to.x()),
-                                             QString::number(to.y()),
-                                             "sleep",
-                                             "0.2",
-                                             "mouseup",
-                                             b});
+    QStringList args;
+    if (!keyHeld.isEmpty())
+        args << "keydown" << keyHeld;
+    args << "mousemove"
+         << "--sync" << QString::number(from.x()) << QString::number(from.y());
+    args << "sleep"
+         << "0.05"
+         << "mousedown" << b << "sleep"
+         << "0.1";
+    args << "mousemove" << QString::number(middle.x()) << QString::number(middle.y());
+    args << "sleep"
+         << "0.1";
+    args << "mousemove"
+         << "--sync" << QString::number(to.x()) << QString::number(to.y());
+    args << "sleep"
+         << "0.2"
+         << "mouseup" << b;
+    if (!keyHeld.isEmpty())
+        args << "keyup" << keyHeld;
+    desktop::run(QStringLiteral("xdotool"), args);
 }
 
 } // namespace
@@ -492,6 +493,9 @@ void TestDropsE2E::dropRows(bool all) {
     row("10 MB of text", true, From::Digits, {QByteArray::number(10 << 20)}, Verdict::Wrong);
     row("HTML with plain text", true, From::Source,
         {html, "<b style=\"color:red\">{W}</b>", plain, "{R}"}, Verdict::Right);
+    // Taken, it could only be taken as a move, after which the other program
+    // would delete the text: not taken.
+    row("drag that allows only the move", false, From::MoveOnly, {plain, "{W}"}, Verdict::Ignored);
     row("list of files", true, From::Source,
         {uris, "file:///tmp/%D8%B9%D8%AF%D8%AF.png\r\nfile:///tmp/{R}\r\n"}, Verdict::Wrong);
     row("rich text with plain text", false, From::Source, {rtf, "{\\rtf1\\ansi {R}}", plain, "{W}"},
@@ -540,7 +544,7 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         QCOMPARE(peerSays(QStringLiteral("edited")), QString());
         start = peerEdit_;
     } else {
-        QByteArray line = "offer data";
+        QByteArray line = drop.from == From::MoveOnly ? "offer move-only data" : "offer data";
         for (qsizetype i = 0; i + 1 < drop.formats.size(); i += 2)
             line += ' ' + drop.formats[i] + ' ' +
                     filled(drop.formats[i + 1], screen_.right, screen_.wrong).toHex();
@@ -575,7 +579,8 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         std::this_thread::sleep_for(2ms);
     }
     const size_t before = recorder_->sampleCount();
-    dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]));
+    dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]),
+                        drop.from == From::MoveOnly ? QStringLiteral("shift") : QString());
     if (drop.from != From::Editor) {
         // Taken as a copy, whatever the other program proposed; a move would
         // have it delete what the child dragged out of it.

@@ -16,8 +16,9 @@
 //                   a file as a file manager offers it, "offer picture" a
 //                   picture and no text, "offer data TYPE HEX [TYPE HEX]..."
 //                   exactly these formats (MIME types) with these bytes,
-//                   written in hexadecimal, and no other. Each offer is
-//                   answered "offered";
+//                   written in hexadecimal, and no other; "offer move-only
+//                   ..." the same in a drag that allows only the move. Each
+//                   offer is answered "offered";
 //   "ended ACTION"  when a drag from the source is over: what the target
 //                   made of it, "copy", "move" or "none";
 //   "edited"        for a line "edit HEX": the line edit now holds that
@@ -80,7 +81,12 @@ public:
         setFrameStyle(QFrame::Box);
     }
     void offer(const QByteArray &what) {
-        const QList<QByteArray> words = what.trimmed().split(' ');
+        QList<QByteArray> words = what.trimmed().split(' ');
+        // "offer move-only ...": the drag allows the move alone, as some
+        // programs' drags do when Shift is held.
+        moveOnly_ = words.value(1) == "move-only";
+        if (moveOnly_)
+            words.removeAt(1);
         offer_ = words.value(1);
         argument_ = words.value(2);
         formats_.clear();
@@ -104,7 +110,9 @@ protected:
         drag->setMimeData(data);
         // An editor offers both and proposes the move, after which it deletes
         // what was dragged out of it.
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        const Qt::DropActions allowed =
+            moveOnly_ ? Qt::DropActions(Qt::MoveAction) : Qt::CopyAction | Qt::MoveAction;
+        const Qt::DropAction action = drag->exec(allowed, Qt::MoveAction);
         say(QStringLiteral("ended ") + (action == Qt::CopyAction   ? QStringLiteral("copy")
                                         : action == Qt::MoveAction ? QStringLiteral("move")
                                                                    : QStringLiteral("none")));
@@ -114,6 +122,7 @@ private:
     QByteArray offer_;
     QByteArray argument_;
     QList<std::pair<QString, QByteArray>> formats_;
+    bool moveOnly_ = false;
 };
 
 } // namespace
