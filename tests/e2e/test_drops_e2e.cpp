@@ -12,9 +12,9 @@
 // none may hold up the screen: a thread pings the screen's window through the
 // drop and times the answers.
 //
-// KELVARO_E2E_DROPS=all runs every drop on every screen; by default the
-// multiplication table takes them all and the other two screens the drops
-// that reach their own answer checks differently.
+// By default the multiplication table takes every drop, and the other two
+// screens, whose slots are the same board, one drop of each kind;
+// KELVARO_E2E_DROPS=all runs every drop on every screen.
 #include "desktop.h"
 #include "heardcues.h"
 #include "responsewatch.h"
@@ -466,8 +466,9 @@ void TestDropsE2E::dropRows(bool all) {
     QTest::addColumn<int>("from");
     QTest::addColumn<QByteArrayList>("formats");
     QTest::addColumn<int>("verdict");
-    // Rows marked `everywhere` reach each screen's own check in a way of
-    // their own; the others exercise the slot that the three screens share.
+    // Rows marked `everywhere` are one of each kind of drop, run on every
+    // screen; the others are variants that exercise the slot the three
+    // screens share, run on one.
     auto row = [all](const char *name, bool everywhere, From from, const QByteArrayList &formats,
                      Verdict verdict) {
         if (all || everywhere)
