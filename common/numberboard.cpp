@@ -33,14 +33,18 @@ void BoardLabel::mousePressEvent(QMouseEvent *event) {
 
 bool BoardLabel::takeDrop(QDropEvent *event) {
     const QMimeData *data = event->mimeData();
-    if (!data || !board_.takesDrop(index_, *data)) {
+    // A drop from another program is taken as a copy: a move would make that
+    // program delete the text the child dragged out of it. A drag that allows
+    // no copy is not taken at all, since Qt turns a copy that the drag does not
+    // allow into the drag's default action, the move. Our own tiles offer only
+    // the move, and stay where they are whatever the drag returns.
+    const bool fromOurTile = event->source() != nullptr || board_.isOurDrag(data);
+    if (!data || !board_.takesDrop(index_, *data) ||
+        (!fromOurTile && !(event->possibleActions() & Qt::CopyAction))) {
         event->ignore();
         return false;
     }
-    // A drop from another program is taken as a copy: a move would make that
-    // program delete the text the child dragged out of it. Our own tiles offer
-    // only the move, and stay where they are whatever the drag returns.
-    event->setDropAction(event->source() ? Qt::MoveAction : Qt::CopyAction);
+    event->setDropAction(fromOurTile ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
     return true;
 }
@@ -125,12 +129,16 @@ void NumberBoard::MouseDown(int index, Qt::MouseButton button) {
     if (dragRunner_) {
         const auto drag = std::make_unique<QDrag>(tile);
         drag->setMimeData(OLEStartDrag(index));
+        ourDrag_ = drag->mimeData();
         dragRunner_(*drag, kAllowedEffects);
+        ourDrag_ = nullptr;
         return;
     }
     auto *drag = new QDrag(tile); // Qt disposes of it once the drag is over
     drag->setMimeData(OLEStartDrag(index));
+    ourDrag_ = drag->mimeData();
     drag->exec(kAllowedEffects, Qt::MoveAction);
+    ourDrag_ = nullptr;
 }
 
 QMimeData *NumberBoard::OLEStartDrag(int index) const {

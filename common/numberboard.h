@@ -61,6 +61,8 @@ public:
     // Whether the element takes a drop of this data now: an enabled, visible
     // slot, and data that has plain text.
     bool takesDrop(int index, const QMimeData &data) const;
+    // Whether the data is what a press on one of our tiles is dragging now.
+    bool isOurDrag(const QMimeData *data) const { return data && data == ourDrag_; }
 
     // Runs a drag that a press has started, and returns when it is over. By
     // default QDrag::exec; tests put their own here to see what a press drags
@@ -76,6 +78,7 @@ private:
     const board::BoardDesign design_;
     ControlArray<BoardLabel> Label2;
     DragRunner dragRunner_;
+    const QMimeData *ourDrag_ = nullptr;
 };
 
 // The check of an answer slot on a change of its caption, as the screens with

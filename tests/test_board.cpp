@@ -75,6 +75,8 @@ private slots:
     void dropThenChecksInsideThePress();
     void drops_data();
     void drops();
+    void dropsFromOtherProgramsAreCopies_data();
+    void dropsFromOtherProgramsAreCopies();
     void droppingTheShownNumberRaisesNoChange();
     void hugeTextIsTakenAtOnce();
     void shapesTakeNoMouse();
@@ -348,6 +350,52 @@ void TestBoard::drops() {
     QCOMPARE(changes.count(), text.isEmpty() ? 0 : 1);
     if (!text.isEmpty())
         QCOMPARE(changes.first().first().toInt(), element);
+}
+
+void TestBoard::dropsFromOtherProgramsAreCopies_data() {
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("taken");
+    // Shift asks for the move, Ctrl for the copy, Ctrl+Shift for the link.
+    QTest::addRow("copy or move") << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers()
+                                  << true;
+    QTest::addRow("copy or move, Shift held")
+        << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::addRow("any, Ctrl and Shift held")
+        << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::addRow("copy only") << Qt::DropActions(Qt::CopyAction) << Qt::KeyboardModifiers()
+                               << true;
+    QTest::addRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+                               << false;
+    QTest::addRow("move only, Shift held")
+        << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::addRow("move or link, Ctrl held")
+        << (Qt::MoveAction | Qt::LinkAction) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+}
+
+void TestBoard::dropsFromOtherProgramsAreCopies() {
+    // A drop from another program is taken only as a copy: taken as a move, it
+    // would have that program delete the text the child dragged out of it. A
+    // drag that allows no copy is not taken at all.
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, taken);
+    BoardWindow w;
+    w.enableSlots();
+    QVERIFY(dropText(w.element(104), QStringLiteral("30")).dropped);
+    QSignalSpy changes(w.board, &NumberBoard::change);
+    QMimeData data;
+    data.setText(QStringLiteral("31"));
+
+    const DropResult drop = dropOn(w.element(104), data, offered, modifiers);
+
+    QCOMPARE(drop.entered, taken);
+    QCOMPARE(drop.dropped, taken);
+    if (taken)
+        QCOMPARE(drop.action, Qt::CopyAction);
+    QCOMPARE(w.element(104)->caption(), taken ? QStringLiteral("31") : QStringLiteral("30"));
+    QCOMPARE(changes.count(), taken ? 1 : 0);
 }
 
 void TestBoard::droppingTheShownNumberRaisesNoChange() {

@@ -51,17 +51,18 @@ std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton
     return seen;
 }
 
-DropResult dropOn(QWidget *target, const QMimeData &data, Qt::DropActions offered) {
+DropResult dropOn(QWidget *target, const QMimeData &data, Qt::DropActions offered,
+                  Qt::KeyboardModifiers modifiers) {
     // Qt delivers a drop only to the widget that took the drag's entry, so the
     // entry comes first, as on a desktop. An editor proposes a move.
     const QPointF centre = QRectF(target->rect()).center();
     DropResult result;
-    QDragEnterEvent enter(centre.toPoint(), offered, &data, Qt::NoButton, Qt::NoModifier);
+    QDragEnterEvent enter(centre.toPoint(), offered, &data, Qt::NoButton, modifiers);
     enter.setDropAction(Qt::MoveAction);
     enter.ignore();
     QApplication::sendEvent(target, &enter);
     result.entered = enter.isAccepted();
-    QDropEvent drop(centre, offered, &data, Qt::NoButton, Qt::NoModifier);
+    QDropEvent drop(centre, offered, &data, Qt::NoButton, modifiers);
     drop.setDropAction(Qt::MoveAction);
     drop.ignore();
     QApplication::sendEvent(target, &drop);

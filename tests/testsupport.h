@@ -40,5 +40,6 @@ struct DropResult {
     Qt::DropAction action = Qt::IgnoreAction;
 };
 DropResult dropOn(QWidget *target, const QMimeData &data,
-                  Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction);
+                  Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 DropResult dropText(QWidget *target, const QString &text);

@@ -14,7 +14,18 @@
 //                   pressed, of what the last line "offer ..." named:
 //                   "offer text N" N characters of digits, "offer file PATH"
 //                   a file as a file manager offers it, "offer picture" a
-//                   picture and no text. Each offer is answered "offered".
+//                   picture and no text, "offer data TYPE HEX [TYPE HEX]..."
+//                   exactly these formats (MIME types) with these bytes,
+//                   written in hexadecimal, and no other; "offer move-only
+//                   ..." the same in a drag that allows only the move. Each
+//                   offer is answered "offered";
+//   "ended ACTION"  when a drag from the source is over: what the target
+//                   made of it, "copy", "move" or "none";
+//   "edited"        for a line "edit HEX": the line edit now holds that
+//                   text (UTF-8 in hexadecimal), all of it selected;
+//   "blocked"       for a line "block MS", after holding up its
+//                   user-interface thread for MS milliseconds, as a hung
+//                   program would (to see that a test notices).
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -23,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
@@ -69,9 +81,17 @@ public:
         setFrameStyle(QFrame::Box);
     }
     void offer(const QByteArray &what) {
-        const QList<QByteArray> words = what.trimmed().split(' ');
+        QList<QByteArray> words = what.trimmed().split(' ');
+        // "offer move-only ...": the drag allows the move alone, as some
+        // programs' drags do when Shift is held.
+        moveOnly_ = words.value(1) == "move-only";
+        if (moveOnly_)
+            words.removeAt(1);
         offer_ = words.value(1);
         argument_ = words.value(2);
+        formats_.clear();
+        for (qsizetype i = 2; offer_ == "data" && i + 1 < words.size(); i += 2)
+            formats_.append({QString::fromLatin1(words[i]), QByteArray::fromHex(words[i + 1])});
     }
 
 protected:
@@ -81,16 +101,28 @@ protected:
             data->setText(QString(argument_.toInt(), u'7'));
         else if (offer_ == "file")
             data->setUrls({QUrl::fromLocalFile(QString::fromLocal8Bit(argument_))});
+        else if (offer_ == "data")
+            for (const auto &[type, bytes] : formats_)
+                data->setData(type, bytes);
         else
             data->setImageData(QImage(16, 16, QImage::Format_RGB32));
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
-        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        // An editor offers both and proposes the move, after which it deletes
+        // what was dragged out of it.
+        const Qt::DropActions allowed =
+            moveOnly_ ? Qt::DropActions(Qt::MoveAction) : Qt::CopyAction | Qt::MoveAction;
+        const Qt::DropAction action = drag->exec(allowed, Qt::MoveAction);
+        say(QStringLiteral("ended ") + (action == Qt::CopyAction   ? QStringLiteral("copy")
+                                        : action == Qt::MoveAction ? QStringLiteral("move")
+                                                                   : QStringLiteral("none")));
     }
 
 private:
     QByteArray offer_;
     QByteArray argument_;
+    QList<std::pair<QString, QByteArray>> formats_;
+    bool moveOnly_ = false;
 };
 
 } // namespace
@@ -126,19 +158,33 @@ int main(int argc, char *argv[]) {
     say(QStringLiteral("source %1 %2").arg(sourceCentre.x()).arg(sourceCentre.y()));
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending; // what has come of a line not yet ended
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
+        char buffer[4096];
         const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
             app.quit();
             return;
         }
-        for (const QByteArray &line : QByteArray(buffer, int(got)).split('\n')) {
+        const qsizetype scanned = pending.size();
+        pending.append(buffer, qsizetype(got));
+        for (qsizetype end = pending.indexOf('\n', scanned); end >= 0;
+             end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
             if (line.startsWith("text"))
                 say(QStringLiteral("text ") + quoted(edit->text()));
             else if (line.startsWith("offer")) {
                 source->offer(line);
                 say(QStringLiteral("offered"));
+            } else if (line.startsWith("edit ")) {
+                edit->setText(QString::fromUtf8(QByteArray::fromHex(line.mid(5).trimmed())));
+                edit->setFocus();
+                edit->selectAll();
+                say(QStringLiteral("edited"));
+            } else if (line.startsWith("block ")) {
+                QThread::msleep(line.mid(6).trimmed().toULong());
+                say(QStringLiteral("blocked"));
             }
         }
     });
