@@ -3,8 +3,10 @@
 // dropped tiles in silence and its cues come back once a server appears; the
 // counting screen goes on counting while the server is killed in the middle
 // of a voice and started again, and its voices come back whole; a second sink
-// made the default one takes the voices that follow. Throughout, the screens
-// keep their state, the program answers and shows no message.
+// made the default one takes the voices that follow, and once it goes away
+// (headphones unplugged) the sink that is left takes them again. Throughout,
+// the screens keep their state, the program answers and shows no message, and
+// without a server it still ends at once when asked.
 //
 // The server is taken away and brought back by desktop-session.sh itself, with
 // the session's configuration. The cues are found in recordings of the sinks'
@@ -103,7 +105,7 @@ private slots:
     void slotScreenJudgesWithoutServer();
     void cuesComeBackWhenServerAppears();
     void countingGoesOnThroughServerCrash();
-    void voicesFollowNewDefaultSink();
+    void voicesFollowTheDefaultSink();
     void exitWithoutServer();
     void cleanupTestCase();
 
@@ -621,7 +623,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     QVERIFY(noOtherWindows(form5_));
 }
 
-void TestSoundFaultsE2E::voicesFollowNewDefaultSink() {
+void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
     if (!serverAnswers()) // left so by a failure before
         QVERIFY(soundServer(QStringLiteral("start")));
     const QString loaded = desktop::run(
@@ -644,21 +646,34 @@ void TestSoundFaultsE2E::voicesFollowNewDefaultSink() {
     // The boxes keep 1 and the end: the count runs again, on the new sink.
     const size_t from = recorder_->sampleCount();
     clickOnForm5(QStringLiteral("Command1"));
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 2; ++n) {
         const Clock::time_point shown = waitForNumeral(n, kStepMs + 2000);
         QVERIFY2(shown != Clock::time_point::max(), qPrintable(QString::number(n)));
         if (n == 1)
             qInfo("voice 1 asked for %.0f ms after the default sink changed",
                   millisecondsBetween(changed, shown));
     }
-    QTest::qWait(int(seconds(QStringLiteral("v3")) * 1000) + 300);
-    QCOMPARE(sequenceSince(from), QStringLiteral("v1 v2 v3"));
+    QTest::qWait(int(seconds(QStringLiteral("v2")) * 1000) + 300);
+    QCOMPARE(sequenceSince(from), QStringLiteral("v1 v2"));
     const Recording onOld = old->recording();
     size_t loud = 0;
     for (size_t i = oldFrom; i < onOld.samples.size(); ++i)
         if (std::abs(onOld.samples[i]) > 4)
             ++loud;
     QCOMPARE(loud, size_t(0));
+
+    // The new sink goes away, as headphones unplugged do: the next voice
+    // sounds whole on the sink that is left.
+    recorder_.reset();
+    desktop::run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), loaded.trimmed()});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        desktop::run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")}).trimmed(),
+        QStringLiteral("kelvaro"), 5000);
+    const size_t fromOld = old->sampleCount();
+    QVERIFY(waitForNumeral(3, kStepMs + 2000) != Clock::time_point::max());
+    QTest::qWait(int(seconds(QStringLiteral("v3")) * 1000) + 300);
+    recorder_ = std::move(old);
+    QCOMPARE(sequenceSince(fromOld), QStringLiteral("v3"));
 
     clickOnForm5(QStringLiteral("Command3")); // stop
     QTest::qWait(kStepMs + 300);
