@@ -50,16 +50,23 @@ running() {
     [ "${stat:0:1}" != Z ]
 }
 
-# stop_sound_server SIGNAL: sends the signal to the sound server's processes and
-# waits (up to 10 s) until they are gone.
+# stop_sound_server SIGNAL: sends the signal to the sound server's processes
+# (and SIGCONT, for one that a test has stopped) and waits until they are
+# gone; those still there after 5 s are killed.
 stop_sound_server() {
     local pid alive
     [ -f "$(server_pids_file)" ] || return 0
-    while read -r pid; do kill "-$1" "$pid" 2>/dev/null || true; done <"$(server_pids_file)"
-    for _ in $(seq 100); do
+    while read -r pid; do
+        kill "-$1" "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true
+    done <"$(server_pids_file)"
+    for i in $(seq 100); do
         alive=0
         while read -r pid; do running "$pid" && alive=1; done <"$(server_pids_file)"
         [ $alive = 0 ] && break
+        if [ "$i" = 50 ]; then
+            while read -r pid; do kill -KILL "$pid" 2>/dev/null || true; done <"$(server_pids_file)"
+        fi
         sleep 0.1
     done
     rm -f "$(server_pids_file)"
