@@ -31,6 +31,7 @@
 #include "window.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalBlocker>
@@ -42,6 +43,8 @@
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 using desktop::WindowId;
 using namespace std::chrono_literals;
@@ -69,6 +72,21 @@ constexpr int kStepMs = 2000;
 
 QString voiceName(int n) {
     return QStringLiteral("\\wav\\%1.mp3").arg(n);
+}
+
+// The processor time the process has used so far, in milliseconds.
+double processorMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which is in parentheses: utime and
+    // stime are the 12th and 13th of them.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1000 /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -214,6 +232,15 @@ void TestSoundFaultsE2E::initTestCase() {
     QVERIFY(menu_);
     QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
     qInfo("without a sound server the main menu came %lld ms after the start", started.elapsed());
+    // Nothing keeps looking for the server meanwhile: the program rests.
+    const double before = processorMs(program_.processId());
+    QTest::qWait(2000);
+    const double used = processorMs(program_.processId()) - before;
+    qInfo("at rest without a sound server the program used %.0f ms of processor in 2 s (%.0f ms "
+          "to start)",
+          used, before);
+    QVERIFY2(before > 0, "the program's processor time could not be read");
+    QVERIFY2(used >= 0 && used < 200, qPrintable(QString::number(used)));
     QVERIFY(noOtherWindows(0));
 }
 
