@@ -83,6 +83,10 @@ public:
     uint64_t droppedCues() const;
     // Whether the stream is open and ready to play.
     bool isReady() const;
+    // The voice that owns what the output plays or is about to play (a cue
+    // waiting for the connection included); 0 when no voice does. A voice
+    // that has been stopped owns nothing.
+    int cueVoice() const;
 
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
