@@ -207,7 +207,10 @@ int cyclesPerScreen() {
     return kSanitized ? 40 : 200;
 }
 
-constexpr int kWarmUpCycles = 10;
+// Openings of each screen before memory is measured: by then every sound the
+// soak plays is decoded and kept, and Qt's caches of fonts and drawings hold
+// what the screens need.
+constexpr int kWarmUpCycles = 30;
 
 // What went wrong inside an open screen. The screen is left in any case, so
 // that a fault fails the cycle rather than hanging the modal loop.
@@ -651,18 +654,6 @@ void TestSoak::cleanupTestCase() {
 
 bool TestSoak::openAndUse(Form1 &menu, const QString &screen, int cycle, Faults &faults) {
     const ScreenUse &use = screenUses().at(screen);
-    // A reopened screen finds what the run keeps as the last one left it.
-    if (lastClosed_.known) {
-        const RunLong now = runLongNow();
-        faults.expect(now.counters == lastClosed_.counters,
-                      QStringLiteral("arithmetic counters changed while closed"));
-        faults.expect(now.shuffleCounter == lastClosed_.shuffleCounter,
-                      QStringLiteral("shuffle counter changed while closed"));
-        faults.expect(now.countValue == lastClosed_.countValue &&
-                          now.countStep == lastClosed_.countStep &&
-                          now.countEnd == lastClosed_.countEnd,
-                      QStringLiteral("count fields changed while closed"));
-    }
     bool opened = false;
     bool left = false;
     answerNextModal([&](QWidget *modal) {
@@ -671,6 +662,19 @@ bool TestSoak::openAndUse(Form1 &menu, const QString &screen, int cycle, Faults 
                       QStringLiteral("%1 opened for %2").arg(modal->objectName(), screen));
         faults.expect(MediaPlayer::liveVoices() == (screen == QLatin1String("Form6") ? 0 : 1),
                       QStringLiteral("%1 voices while open").arg(MediaPlayer::liveVoices()));
+        // The opened screen finds what the run keeps as the last one left it:
+        // building a window resets none of it.
+        if (lastClosed_.known) {
+            const RunLong now = runLongNow();
+            faults.expect(now.counters == lastClosed_.counters,
+                          QStringLiteral("arithmetic counters changed since the last closing"));
+            faults.expect(now.shuffleCounter == lastClosed_.shuffleCounter,
+                          QStringLiteral("shuffle counter changed since the last closing"));
+            faults.expect(now.countValue == lastClosed_.countValue &&
+                              now.countStep == lastClosed_.countStep &&
+                              now.countEnd == lastClosed_.countEnd,
+                          QStringLiteral("count fields changed since the last closing"));
+        }
         use.use(modal, cycle, faults);
         left = !modal->isVisible();
     });
@@ -705,7 +709,7 @@ void TestSoak::openAndLeaveManyTimes_data() {
 
 void TestSoak::openAndLeaveManyTimes() {
     QFETCH(QStringList, screens);
-    const int cycles = std::max(cyclesPerScreen() / int(screens.size()), kWarmUpCycles + 1);
+    const int cycles = std::max(cyclesPerScreen() / int(screens.size()), 2 * kWarmUpCycles);
 
     Form1 menu;
     menu.showMainMenu();
