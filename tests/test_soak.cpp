@@ -192,11 +192,25 @@ void fillPixmapCache() {
     }
 }
 
+// The offscreen platform cannot raise a window, and says so each time the main
+// menu comes back: a thousand lines that would bury a failure's message.
+QtMessageHandler qtTestHandler = nullptr;
+void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg && text == QLatin1String("This plugin does not support raise()"))
+        return;
+    qtTestHandler(type, context, text);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// Openings of each screen before memory is measured: by then every sound the
+// soak plays is decoded and kept, and Qt's caches of fonts and drawings hold
+// what the screens need.
+constexpr int kWarmUpCycles = 30;
 
 int cyclesPerScreen() {
     bool ok = false;
@@ -204,13 +218,8 @@ int cyclesPerScreen() {
     if (ok && asked > 0)
         return asked;
     // The sanitizers make every opening several times slower.
-    return kSanitized ? 40 : 200;
+    return kSanitized ? 2 * kWarmUpCycles : 200;
 }
-
-// Openings of each screen before memory is measured: by then every sound the
-// soak plays is decoded and kept, and Qt's caches of fonts and drawings hold
-// what the screens need.
-constexpr int kWarmUpCycles = 30;
 
 // What went wrong inside an open screen. The screen is left in any case, so
 // that a fault fails the cycle rather than hanging the modal loop.
@@ -645,9 +654,11 @@ void TestSoak::initTestCase() {
     qtHookData[RemoveQObject] = reinterpret_cast<quintptr>(&LiveObjects::removed);
     look::applyApplicationLook(*qApp);
     fillPixmapCache();
+    qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
 }
 
 void TestSoak::cleanupTestCase() {
+    qInstallMessageHandler(qtTestHandler);
     qtHookData[AddQObject] = 0;
     qtHookData[RemoveQObject] = 0;
 }
