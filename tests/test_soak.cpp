@@ -5,7 +5,8 @@
 // the whole run must still be right after many openings.
 //
 // KELVARO_SOAK_CYCLES sets the openings of each screen (warm-up included) for a
-// longer run.
+// longer run; KELVARO_SOAK_SOUND_SERVER says a sound server is there to play
+// the cues, and the test waits for the output to be ready.
 
 #include "arithmetic.h"
 #include "board.h"
@@ -246,6 +247,15 @@ void dragTile(NumberBoard &board, int number, QWidget *slot) {
     board.setDragRunner({});
 }
 
+// After a cue the output's cue belongs to the screen's player; a stop leaves
+// the output's cue to no voice.
+void expectCueOwner(int voice, Faults &faults) {
+    const int owner = AudioOutput::instance().cueVoice();
+    faults.expect(
+        owner == voice,
+        QStringLiteral("the output's cue belongs to voice %1, not %2").arg(owner).arg(voice));
+}
+
 // A player's cues since the spy started.
 QStringList cues(const QSignalSpy &spy) {
     QStringList names;
@@ -362,6 +372,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     faults.expect(cues(played) == expectedCues,
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
     faults.expect(count.countValue == shown + 1, QStringLiteral("count value not advanced"));
+    expectCueOwner(player->voice(), faults);
     faults.expect(step->isActive() == leaveRunning,
                   QStringLiteral("step timer %1 with %2 shown, end %3")
                       .arg(step->isActive() ? "on" : "off")
@@ -392,7 +403,9 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     if (leaveRunning) {
         QTest::mouseClick(soundSwitch, Qt::LeftButton);
         faults.expect(!soundSwitch->isChecked(), QStringLiteral("sound switch still on"));
+        // The sound gate silences the voice at its next tick.
         form->Timer4_Timer();
+        expectCueOwner(0, faults);
     }
     clickBack(screen, "Command4", faults);
 }
@@ -495,6 +508,7 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
                       QStringLiteral("wrong answer kept"));
         faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                       QStringLiteral("cues %1").arg(cues(played).join(u' ')));
+        expectCueOwner(player->voice(), faults);
     }
     clickBack(screen, "Command1", faults);
 }
@@ -532,6 +546,7 @@ void useMultiplication(QWidget *screen, int cycle, Faults &faults) {
     faults.expect(wrongSlot->caption().isEmpty(), QStringLiteral("wrong answer kept"));
     faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
+    expectCueOwner(player->voice(), faults);
     if (cycle % 3 == 0)
         if (auto *showProducts = control<QCheckBox>(screen, QStringLiteral("Check1"), faults))
             QTest::mouseClick(showProducts, Qt::LeftButton);
@@ -606,6 +621,7 @@ void useTest(QWidget *screen, int cycle, Faults &faults) {
     faults.expect(slot2->caption().isEmpty(), QStringLiteral("wrong answer kept"));
     faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
+    expectCueOwner(player->voice(), faults);
     clickBack(screen, "Command3", faults);
 }
 
@@ -655,6 +671,10 @@ void TestSoak::initTestCase() {
     look::applyApplicationLook(*qApp);
     fillPixmapCache();
     qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
+    // On a desktop with a sound server the cues go to a stream that is open;
+    // elsewhere they wait for a server that never comes.
+    if (qEnvironmentVariableIsSet("KELVARO_SOAK_SOUND_SERVER"))
+        QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 10000);
 }
 
 void TestSoak::cleanupTestCase() {
