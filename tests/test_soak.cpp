@@ -691,6 +691,9 @@ bool TestSoak::openAndUse(Form1 &menu, const QString &screen, int cycle, Faults 
         opened = true;
         faults.expect(modal->objectName() == screen,
                       QStringLiteral("%1 opened for %2").arg(modal->objectName(), screen));
+        // Shown and drawn before it is used, as the child sees it.
+        faults.expect(QTest::qWaitForWindowExposed(modal, 10000),
+                      QStringLiteral("%1 never shown").arg(screen));
         faults.expect(MediaPlayer::liveVoices() == (screen == QLatin1String("Form6") ? 0 : 1),
                       QStringLiteral("%1 voices while open").arg(MediaPlayer::liveVoices()));
         // The opened screen finds what the run keeps as the last one left it:
@@ -765,13 +768,16 @@ void TestSoak::openAndLeaveManyTimes() {
             // Nothing of a closed screen sounds on.
             QCOMPARE(now.voices, 0);
             QCOMPARE(now.cueVoice, 0);
-            if (!afterFirst) {
+            // The counts to keep are those once every screen of the row has
+            // been opened and left once: Qt makes some of its helpers on first
+            // use (the drag manager at the first drag) and keeps them.
+            if (cycle == 0) {
                 afterFirst = now;
                 continue;
             }
             const QString where =
                 QStringLiteral("after closing %1 the %2th time: %3 (after the "
-                               "first: %4); changed: %5")
+                               "first round: %4); changed: %5")
                     .arg(screen)
                     .arg(cycle + 1)
                     .arg(now.summary(), afterFirst->summary(), now.differenceFrom(*afterFirst));
