@@ -83,9 +83,9 @@ public:
     uint64_t droppedCues() const;
     // Whether the stream is open and ready to play.
     bool isReady() const;
-    // The voice that owns what the output plays or is about to play (a cue
-    // waiting for the connection included); 0 when no voice does. A voice
-    // that has been stopped owns nothing.
+    // The voice that owns the current cue: the one that played last (a cue
+    // waiting for the connection included), until it is stopped, even once
+    // its cue has ended; 0 when no voice does.
     int cueVoice() const;
 
     AudioOutput(const AudioOutput &) = delete;
