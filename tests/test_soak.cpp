@@ -798,11 +798,20 @@ void TestSoak::openAndLeaveManyTimes() {
     QVERIFY(before.anonymous >= 0 && after.anonymous >= 0);
     // The sanitizers hold freed memory back for a while on purpose: there
     // the figure says nothing about leaks, which they find themselves.
+    //
+    // Qt 6.4's pixmap cache keeps the name of every drawing it has ever held,
+    // some 165 bytes each, past its limit and past clear(); its styles name
+    // their drawings after each widget's palette, new at every opening. That
+    // is 1 to 3 kB an opening, which the default run keeps well inside the
+    // bound, and a run of a thousand openings of the counting screen does not.
+    const qint64 grown = after.anonymous - before.anonymous;
+    const int measured = (cycles - kWarmUpCycles) * int(screens.size());
     if (!kSanitized)
-        QVERIFY2(
-            after.anonymous - before.anonymous <= 2048,
-            qPrintable(
-                QStringLiteral("the heap grew by %1 kB").arg(after.anonymous - before.anonymous)));
+        QVERIFY2(grown <= 2048, qPrintable(QStringLiteral("the heap grew by %1 kB over %2 openings "
+                                                          "(%3 bytes an opening)")
+                                               .arg(grown)
+                                               .arg(measured)
+                                               .arg(grown * 1024 / measured)));
 }
 
 QTEST_MAIN(TestSoak)
