@@ -512,3 +512,17 @@ uint64_t AudioOutput::droppedCues() const {
 bool AudioOutput::isReady() const {
     return engine_->loop && engine_->state == Engine::State::Ready;
 }
+
+int AudioOutput::cueVoice() const {
+    if (!engine_->loop)
+        return 0;
+    {
+        const std::lock_guard guard(engine_->waiting);
+        if (engine_->pending)
+            return engine_->pending->voice;
+        if (engine_->state != Engine::State::Ready)
+            return 0;
+    }
+    Lock lock(engine_->loop);
+    return engine_->currentVoice;
+}

@@ -83,6 +83,10 @@ public:
     uint64_t droppedCues() const;
     // Whether the stream is open and ready to play.
     bool isReady() const;
+    // The voice that owns the current cue: the one that played last (a cue
+    // waiting for the connection included), until it is stopped, even once
+    // its cue has ended; 0 when no voice does.
+    int cueVoice() const;
 
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;

@@ -5,11 +5,19 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+
+namespace {
+std::atomic<int> livePlayers{0};
+}
+
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), voice_(AudioOutput::newVoice()) {
     setObjectName(QStringLiteral("MediaPlayer1"));
+    ++livePlayers;
 }
 
 MediaPlayer::~MediaPlayer() {
+    --livePlayers;
     if (hasPlayed_)
         AudioOutput::instance().stop(voice_);
 }
@@ -28,6 +36,10 @@ void MediaPlayer::stop() {
     if (hasPlayed_)
         AudioOutput::instance().stop(voice_);
     emit stopped();
+}
+
+int MediaPlayer::liveVoices() {
+    return livePlayers;
 }
 
 QString MediaPlayer::pathFor(const QString &name) {

@@ -28,6 +28,11 @@ public:
     // background, so that the first cues play at once. Called once from main().
     static void prepare();
 
+    // This player's voice of the sound output.
+    int voice() const { return voice_; }
+    // How many players are alive: each is a voice that can sound.
+    static int liveVoices();
+
     // The player's fixed settings.
     int volume() const { return 50; } // of 100
     bool autoStart() const { return true; }
