@@ -15,6 +15,10 @@ namespace {
 // No picture this program takes is larger than its decoded image may be.
 constexpr qint64 kMaxFileBytes = kMaxDecodedBytes;
 
+// A JPEG's scans each cost a pass over the whole picture, however few their
+// bytes; photos have a dozen or so.
+constexpr int kMaxJpegScans = 100;
+
 quint16 le16(const uchar *p) {
     return quint16(p[0] | p[1] << 8);
 }
@@ -202,12 +206,12 @@ int exifOrientation(const uchar *d, qint64 size) {
 // which a truncated file lacks. Besides the picture itself, decoding may take
 // the whole image's coefficients (a progressive file, or one whose first scan
 // does not hold every component) and, for a photo that must be turned, a
-// second picture; all of it must fit the limit.
+// second picture; all of it must fit the limit. So must the scans' number.
 Survey surveyJpeg(const uchar *d, qint64 size) {
     qint64 at = 2;
     bool sawFrame = false, sawScan = false;
     bool progressive = false, scansApart = false, turned = false;
-    int frameComponents = 0;
+    int frameComponents = 0, scans = 0;
     qint64 width = 0, height = 0, coefficientBytes = 0;
     for (;;) {
         if (at >= size || d[at] != 0xFF)
@@ -279,6 +283,8 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
             // Entropy-coded data runs to the next marker that is neither a
             // stuffed zero nor a restart marker.
             sawScan = true;
+            if (++scans > kMaxJpegScans)
+                return {Refusal::TooLarge};
             while (at + 1 < size &&
                    !(d[at] == 0xFF && d[at + 1] != 0 && !(d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7)))
                 ++at;

@@ -165,3 +165,10 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool big
     qToBigEndian(quint16(body.size() + 2), length.data());
     return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + body + jpeg.mid(2);
 }
+
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times) {
+    const qsizetype scan = jpeg.lastIndexOf("\xFF\xDA"), end = jpeg.lastIndexOf("\xFF\xD9");
+    if (scan < 0 || end < scan)
+        qFatal("no scan to repeat");
+    return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(times) + jpeg.mid(end);
+}

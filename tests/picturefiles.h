@@ -25,3 +25,7 @@ QByteArray progressiveJpegFile(const QImage &image);
 // The JPEG with an Exif block that gives its orientation (6: the camera was
 // turned a quarter clockwise), in big- or little-endian order.
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian = false);
+
+// The JPEG with its last scan given `times` more times before its end: each
+// costs the decoder a pass over the whole picture.
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);

@@ -317,6 +317,13 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
         << claiming(progressiveJpegFile(small), 8000, 4000) << Refusal::TooLarge;
     QTest::addRow("progressive jpeg of 4000 x 2000")
         << claiming(progressiveJpegFile(small), 4000, 2000) << Refusal::None;
+    // Each scan costs a pass over the whole picture, however few its bytes.
+    QTest::addRow("progressive jpeg of 4000 x 2000 in 2000 scans")
+        << withLastScanRepeated(claiming(progressiveJpegFile(small), 4000, 2000), 1990)
+        << Refusal::TooLarge;
+    QTest::addRow("progressive jpeg of 4000 x 2000 in 100 scans")
+        << withLastScanRepeated(claiming(progressiveJpegFile(small), 4000, 2000), 90)
+        << Refusal::None;
     QTest::addRow("jpeg of 8000 x 4000 to be turned")
         << withExifOrientation(claiming(jpegFile(), 8000, 4000), 6) << Refusal::TooLarge;
     QTest::addRow("jpeg of 8000 x 4000 to be turned, big-endian Exif")
