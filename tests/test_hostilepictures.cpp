@@ -459,6 +459,9 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             withExifOrientation(jpegClaiming(jpeg(), 8000, 4000), 6), Outcome::TooLarge);
     shown("jpeg of 5000 x 3000 turned a quarter", QStringLiteral("big.jpg"),
           withExifOrientation(jpegClaiming(jpeg(), 5000, 3000), 6), none, none);
+    refused("progressive jpeg of 4000 x 3000 in 20000 scans", QStringLiteral("slow.jpg"),
+            withLastScanRepeated(jpegClaiming(progressiveJpeg(), 4000, 3000), 20000),
+            Outcome::TooLarge);
     shown("run-length bmp of 8000 x 4000", QStringLiteral("big.bmp"), rleBitmap(8000, 4000), none,
           none);
     shown("gif screen of 5000 x 5000 around a small picture", QStringLiteral("big.gif"),
@@ -554,12 +557,16 @@ void TestHostilePictures::chosenThroughTheDialog() {
     bool gaveUp = false;
     // Read as an ordinary user from the moment the dialog hands the path over.
     std::optional<WithoutRootsReading> asAnyone;
+    QElapsedTimer loading;
     const auto answer = name.contains(u'"') ? pickFromList(path) : choose(path);
     answers.dialog = [&](QFileDialog *dialog) {
         if (!dialogShown.isValid()) {
             dialogShown.start();
-            if (make == Make::NoPermission)
-                connect(dialog, &QFileDialog::fileSelected, dialog, [&] { asAnyone.emplace(); });
+            connect(dialog, &QFileDialog::fileSelected, dialog, [&] {
+                loading.start();
+                if (make == Make::NoPermission)
+                    asAnyone.emplace();
+            });
         }
         // A file it should take is given much longer, for a busy machine.
         if (dialogShown.elapsed() > (outcome == Outcome::TurnedDown ? 1500 : 20000)) {
@@ -576,7 +583,11 @@ void TestHostilePictures::chosenThroughTheDialog() {
     // Loading includes the first drawing of the picture in its box.
     image5->grab();
     const qint64 growth = meter.growth();
-    qInfo("memory while loading: %.1f MB", double(growth) / (1 << 20));
+    const qint64 loadingMs = loading.isValid() ? loading.elapsed() : 0;
+    qInfo("memory while loading: %.1f MB, %lld ms", double(growth) / (1 << 20), loadingMs);
+    // However the file was made, the screen answers within a few seconds
+    // (bounded generously for a busy machine and the sanitizer build).
+    QVERIFY2(loadingMs < 15000, qPrintable(QStringLiteral("%1 ms").arg(loadingMs)));
     // The decoded picture, its reading and the dialog's own needs.
     QVERIFY2(growth < pictureloader::kMaxDecodedBytes + (48 << 20),
              qPrintable(QStringLiteral("%1 MB").arg(growth >> 20)));
