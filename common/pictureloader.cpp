@@ -42,6 +42,8 @@ bool tooLarge(qint64 width, qint64 height) {
 struct Survey {
     Refusal refusal = Refusal::None;
     int image = 0; // which image Qt's reader is to read
+    // What decoding will take besides the file's own bytes, as far as known.
+    qint64 decodedBytes = 0;
 };
 
 // The file's header, and for uncompressed bitmaps whether the pixels are all there.
@@ -76,7 +78,7 @@ Survey surveyBmp(const uchar *d, qint64 size) {
         if (pixelsAt + stride * height > size)
             return {Refusal::Damaged};
     }
-    return {};
+    return {Refusal::None, 0, width * height * 4};
 }
 
 // An icon file holds several images; the one with the most pixels (and the
@@ -125,7 +127,7 @@ Survey surveyIco(const uchar *d, qint64 size) {
             bestBits = bits;
         }
     }
-    return {Refusal::None, *best};
+    return {Refusal::None, *best, bestArea * 4};
 }
 
 // The screen and the first image's place must fit the limit, and the first
@@ -168,7 +170,7 @@ Survey surveyGif(const uchar *d, qint64 size) {
                 at += 3LL << ((flags & 7) + 1);
             if (++at > size || !skipBlocks()) // the code size, then the data
                 return {Refusal::Damaged};
-            return {};
+            return {Refusal::None, 0, width * height * 4};
         } else {
             return {Refusal::Damaged}; // the trailer, or no block at all
         }
@@ -227,7 +229,7 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
             const qint64 picture = width * height * 4;
             const qint64 needed = picture + (progressive || scansApart ? coefficientBytes : 0) +
                                   (turned ? picture : 0);
-            return {needed > kMaxDecodedBytes ? Refusal::TooLarge : Refusal::None};
+            return {needed > kMaxDecodedBytes ? Refusal::TooLarge : Refusal::None, 0, needed};
         }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
@@ -354,6 +356,10 @@ Result decodePicture(const QByteArray &data) {
     }
     if (survey.refusal != Refusal::None)
         return {{}, survey.refusal};
+    // The file stays in memory while it is decoded: a large bitmap is as
+    // large as its picture, and both count.
+    if (size + survey.decodedBytes > kMaxDecodedBytes)
+        return {{}, Refusal::TooLarge};
     return decodeWithQt(data, format, survey.image);
 }
 

@@ -53,6 +53,7 @@ enum class Make {
     ReadFails,    // opens, and every read fails (a link to /proc/self/mem)
     LinkToNothing,
     LinkLoop,
+    Padded, // the bytes, then zeros up to the length a bitmap's header gives
 };
 
 // The peak resident memory of this process from start() on, above what it
@@ -229,6 +230,19 @@ QByteArray rleBitmap(qint32 width, qint32 height) {
     put32(kBlue);
     out += QByteArray("\x04\x00\x04\x01\x00\x01", 6); // 4 red, 4 blue, end of picture
     return out;
+}
+
+// The header of an uncompressed bitmap; its pixels, all zero, are to follow.
+QByteArray bitmapHeader(qint32 width, qint32 height, int bits) {
+    const quint32 stride = quint32((qint64(width) * bits + 31) / 32 * 4);
+    QByteArray out = QByteArray("BM") + QByteArray(52, '\0');
+    out = withU32(out, 2, 54 + stride * quint32(height));
+    out = withU32(out, 10, 54);
+    out = withU32(out, 14, 40);
+    out = withU32(out, 18, quint32(width));
+    out = withU32(out, 22, quint32(height));
+    out = withU16(out, 26, 1);
+    return withU16(out, 28, quint16(bits));
 }
 
 // A long name of Arabic letters: `bytes` bytes in UTF-8 with the ending.
@@ -459,6 +473,13 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             withExifOrientation(jpegClaiming(jpeg(), 8000, 4000), 6), Outcome::TooLarge);
     shown("jpeg of 5000 x 3000 turned a quarter", QStringLiteral("big.jpg"),
           withExifOrientation(jpegClaiming(jpeg(), 5000, 3000), 6), none, none);
+    // A bitmap's file is as large as its picture, and stays in memory while
+    // the picture is decoded.
+    refused("whole 32-bit bmp of 5500 x 5500", QStringLiteral("scan.bmp"),
+            bitmapHeader(5500, 5500, 32), Outcome::TooLarge, Make::Padded);
+    QTest::newRow("whole 24-bit bmp of 3000 x 3000")
+        << QStringLiteral("scan.bmp") << bitmapHeader(3000, 3000, 24) << Make::Padded
+        << Outcome::Shown << none << none;
     refused("progressive jpeg of 4000 x 3000 in 20000 scans", QStringLiteral("slow.jpg"),
             withLastScanRepeated(jpegClaiming(progressiveJpeg(), 4000, 3000), 20000),
             Outcome::TooLarge);
@@ -521,6 +542,13 @@ void TestHostilePictures::chosenThroughTheDialog() {
         file.close();
         if (make == Make::NoPermission)
             QVERIFY(file.setPermissions({}));
+        break;
+    }
+    case Make::Padded: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(data), data.size());
+        QVERIFY(file.resize(qFromLittleEndian<quint32>(data.constData() + 2)));
         break;
     }
     case Make::Folder:
