@@ -494,19 +494,28 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     for (const auto &[fileName, data] : sampleMetafiles())
         shown(qPrintable(QStringLiteral("fuzzer seed %1").arg(fileName)), fileName, data, none,
               none);
-    for (const QString &file : fuzzRegressions()) {
-        const QString path =
-            QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/fuzz-regressions/") + file;
+    // What the loader makes of these is the loader test's concern; here the
+    // screen must say so, or show it.
+    const auto asLoaded = [&](const QString &row, const QString &name, const QString &path) {
         const pictureloader::Result result = pictureloader::loadPicture(path);
-        // What the loader makes of it is the loader test's concern; here the
-        // screen must say so, or show it.
-        QTest::newRow(qPrintable(QStringLiteral("fuzzer finding %1").arg(file)))
-            << file << readFile(path) << Make::File
+        QTest::newRow(qPrintable(row))
+            << name << readFile(path) << Make::File
             << (result.ok()                                            ? Outcome::Shown
                 : result.refusal == pictureloader::Refusal::TooLarge   ? Outcome::TooLarge
                 : result.refusal == pictureloader::Refusal::Unreadable ? Outcome::Unreadable
                                                                        : Outcome::Damaged)
             << none << none;
+    };
+    for (const QString &file : fuzzRegressions())
+        asLoaded(QStringLiteral("fuzzer finding %1").arg(file), file,
+                 QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/fuzz-regressions/") + file);
+    // For a longer run: every file of a fuzzer's corpus, such as the one
+    // scripts/fuzz-wmf keeps in build-fuzz/corpus-wmf, under a picture's ending.
+    if (const QString corpus = qEnvironmentVariable("KELVARO_PICTURE_CORPUS"); !corpus.isEmpty()) {
+        const QDir dir(corpus);
+        for (const QString &file : dir.entryList(QDir::Files))
+            asLoaded(QStringLiteral("corpus %1").arg(file), file + QStringLiteral(".wmf"),
+                     dir.filePath(file));
     }
 }
 
