@@ -122,12 +122,23 @@ private:
 struct WithoutRootsReading {
     WithoutRootsReading() {
         if (geteuid() == 0)
-            setfsuid(65534);
+            setfsuid(kNobody);
     }
     ~WithoutRootsReading() {
         if (geteuid() == 0)
             setfsuid(0);
     }
+    // Whether this process may change its file system user (a container may
+    // forbid it even to root).
+    static bool possible() {
+        if (geteuid() != 0)
+            return true;
+        setfsuid(kNobody);
+        const bool changed = setfsuid(uid_t(-1)) == kNobody;
+        setfsuid(0);
+        return changed;
+    }
+    static constexpr uid_t kNobody = 65534;
 };
 
 QByteArray withU16(QByteArray data, qsizetype at, quint16 value, bool bigEndian = false) {
@@ -543,8 +554,11 @@ void TestHostilePictures::chosenThroughTheDialog() {
     }
     const QString path = folder.filePath(name);
     switch (make) {
-    case Make::File:
-    case Make::NoPermission: {
+    case Make::NoPermission:
+        if (!WithoutRootsReading::possible())
+            QSKIP("root here may not read as another user; a failing read is tried instead");
+        [[fallthrough]];
+    case Make::File: {
         QFile file(path);
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
         QCOMPARE(file.write(data), data.size());
