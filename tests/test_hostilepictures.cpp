@@ -488,6 +488,8 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     // the picture is decoded.
     refused("whole 32-bit bmp of 5500 x 5500", QStringLiteral("scan.bmp"),
             bitmapHeader(5500, 5500, 32), Outcome::TooLarge, Make::Padded);
+    refused("bitmap file of 256 MB", QStringLiteral("poster.bmp"), bitmapHeader(8000, 8000, 32),
+            Outcome::TooLarge, Make::Padded);
     QTest::newRow("whole 24-bit bmp of 3000 x 3000")
         << QStringLiteral("scan.bmp") << bitmapHeader(3000, 3000, 24) << Make::Padded
         << Outcome::Shown << none << none;
