@@ -365,7 +365,8 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     shown("blanks inside", QStringLiteral("my  cat  picture.jpg"), jpeg());
     shown("blank first and before the ending", QStringLiteral(" cat .ico"), ico());
     shown("single quote", QStringLiteral("Sara's cat.bmp"), bmp());
-    shown("double quotes", QStringLiteral("the \"best\" cat.gif"), gif());
+    shown("double quotes, picked in the list", QStringLiteral("the \"best\" cat.gif"), gif());
+    shown("double quotes, typed", QStringLiteral("\"quoted\" cat.bmp"), bmp());
     shown("backslash and brackets", QStringLiteral("a\\b [1] (2) {3}.wmf"), wmf(), left, none);
     shown("a name of NAME_MAX bytes", longArabicName(NAME_MAX, QStringLiteral(".bmp")), bmp());
     shown("a path of almost PATH_MAX bytes",
@@ -611,7 +612,9 @@ void TestHostilePictures::chosenThroughTheDialog() {
     // Read as an ordinary user from the moment the dialog hands the path over.
     std::optional<WithoutRootsReading> asAnyone;
     QElapsedTimer loading;
-    const auto answer = name.contains(u'"') ? pickFromList(path) : choose(path);
+    const auto answer = QByteArray(QTest::currentDataTag()).endsWith("in the list")
+                            ? pickFromList(path)
+                            : choose(path);
     answers.dialog = [&](QFileDialog *dialog) {
         if (!dialogShown.isValid()) {
             dialogShown.start();
