@@ -15,6 +15,10 @@ namespace {
 // No picture this program takes is larger than its decoded image may be.
 constexpr qint64 kMaxFileBytes = kMaxDecodedBytes;
 
+// A JPEG's scans each cost a pass over the whole picture, however few their
+// bytes; photos have a dozen or so.
+constexpr int kMaxJpegScans = 100;
+
 quint16 le16(const uchar *p) {
     return quint16(p[0] | p[1] << 8);
 }
@@ -38,6 +42,8 @@ bool tooLarge(qint64 width, qint64 height) {
 struct Survey {
     Refusal refusal = Refusal::None;
     int image = 0; // which image Qt's reader is to read
+    // What decoding will take besides the file's own bytes, as far as known.
+    qint64 decodedBytes = 0;
 };
 
 // The file's header, and for uncompressed bitmaps whether the pixels are all there.
@@ -72,7 +78,7 @@ Survey surveyBmp(const uchar *d, qint64 size) {
         if (pixelsAt + stride * height > size)
             return {Refusal::Damaged};
     }
-    return {};
+    return {Refusal::None, 0, width * height * 4};
 }
 
 // An icon file holds several images; the one with the most pixels (and the
@@ -121,7 +127,7 @@ Survey surveyIco(const uchar *d, qint64 size) {
             bestBits = bits;
         }
     }
-    return {Refusal::None, *best};
+    return {Refusal::None, *best, bestArea * 4};
 }
 
 // The screen and the first image's place must fit the limit, and the first
@@ -164,18 +170,51 @@ Survey surveyGif(const uchar *d, qint64 size) {
                 at += 3LL << ((flags & 7) + 1);
             if (++at > size || !skipBlocks()) // the code size, then the data
                 return {Refusal::Damaged};
-            return {};
+            return {Refusal::None, 0, width * height * 4};
         } else {
             return {Refusal::Damaged}; // the trailer, or no block at all
         }
     }
 }
 
+// The orientation an Exif block (the body of an APP1 segment) gives, 1 (as
+// stored) when it gives none.
+int exifOrientation(const uchar *d, qint64 size) {
+    static constexpr uchar kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < 6 + 8 || !std::equal(kExif, kExif + 6, d))
+        return 1;
+    const uchar *tiff = d + 6;
+    const qint64 tiffSize = size - 6;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I'))
+        return 1;
+    const auto u16 = [&](qint64 at) { return big ? be16(tiff + at) : le16(tiff + at); };
+    const auto u32 = [&](qint64 at) { return big ? be32(tiff + at) : le32(tiff + at); };
+    const qint64 directory = u32(4);
+    if (directory + 2 > tiffSize)
+        return 1;
+    const qint64 entries = u16(directory);
+    for (qint64 i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + 12 * i;
+        if (entry + 12 > tiffSize)
+            return 1;
+        if (u16(entry) == 0x0112 && u16(entry + 2) == 3) // orientation, a short
+            return u16(entry + 8);
+    }
+    return 1;
+}
+
 // Walks the markers to the frame's size and on to the end-of-image marker,
-// which a truncated file lacks.
+// which a truncated file lacks. Besides the picture itself, decoding may take
+// the whole image's coefficients (a progressive file, or one whose first scan
+// does not hold every component) and, for a photo that must be turned, a
+// second picture; all of it must fit the limit. So must the scans' number.
 Survey surveyJpeg(const uchar *d, qint64 size) {
     qint64 at = 2;
     bool sawFrame = false, sawScan = false;
+    bool progressive = false, scansApart = false, turned = false;
+    int frameComponents = 0, scans = 0;
+    qint64 width = 0, height = 0, coefficientBytes = 0;
     for (;;) {
         if (at >= size || d[at] != 0xFF)
             return {Refusal::Damaged};
@@ -184,8 +223,14 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
         if (at >= size)
             return {Refusal::Damaged};
         const uchar marker = d[at++];
-        if (marker == 0xD9)
-            return {sawFrame && sawScan ? Refusal::None : Refusal::Damaged};
+        if (marker == 0xD9) {
+            if (!sawFrame || !sawScan)
+                return {Refusal::Damaged};
+            const qint64 picture = width * height * 4;
+            const qint64 needed = picture + (progressive || scansApart ? coefficientBytes : 0) +
+                                  (turned ? picture : 0);
+            return {needed > kMaxDecodedBytes ? Refusal::TooLarge : Refusal::None, 0, needed};
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (at + 2 > size)
@@ -198,18 +243,50 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
         if (frame) {
             if (length < 8)
                 return {Refusal::Damaged};
-            const qint64 height = be16(d + at + 3), width = be16(d + at + 5);
+            height = be16(d + at + 3);
+            width = be16(d + at + 5);
             if (width == 0 || height == 0)
                 return {Refusal::Damaged};
             if (tooLarge(width, height))
                 return {Refusal::TooLarge};
+            const int components = d[at + 7];
+            if (components == 0 || length < 8 + 3 * components)
+                return {Refusal::Damaged};
+            int hMax = 1, vMax = 1;
+            for (int c = 0; c < components; ++c) {
+                const uchar factors = d[at + 8 + 3 * c + 1];
+                hMax = std::max(hMax, factors >> 4);
+                vMax = std::max(vMax, factors & 15);
+            }
+            // Each component's blocks of 64 two-byte coefficients, whole
+            // blocks of the largest sampling.
+            const qint64 mcuColumns = (width + 8 * hMax - 1) / (8 * hMax),
+                         mcuRows = (height + 8 * vMax - 1) / (8 * vMax);
+            coefficientBytes = 0;
+            for (int c = 0; c < components; ++c) {
+                const uchar factors = d[at + 8 + 3 * c + 1];
+                coefficientBytes += mcuColumns * std::max(1, factors >> 4) * mcuRows *
+                                    std::max(1, factors & 15) * 128;
+            }
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            frameComponents = components;
             sawFrame = true;
         }
+        if (marker == 0xE1) {
+            const int orientation = exifOrientation(d + at + 2, length - 2);
+            turned = turned || (orientation >= 2 && orientation <= 8);
+        }
+        // The first scan holds every component of the frame, or libjpeg keeps
+        // them all until the last scan.
+        if (marker == 0xDA && sawFrame && !sawScan)
+            scansApart = length < 3 || d[at + 2] < frameComponents;
         at += length;
         if (marker == 0xDA) {
             // Entropy-coded data runs to the next marker that is neither a
             // stuffed zero nor a restart marker.
             sawScan = true;
+            if (++scans > kMaxJpegScans)
+                return {Refusal::TooLarge};
             while (at + 1 < size &&
                    !(d[at] == 0xFF && d[at + 1] != 0 && !(d[at + 1] >= 0xD0 && d[at + 1] <= 0xD7)))
                 ++at;
@@ -279,6 +356,10 @@ Result decodePicture(const QByteArray &data) {
     }
     if (survey.refusal != Refusal::None)
         return {{}, survey.refusal};
+    // The file stays in memory while it is decoded: a large bitmap is as
+    // large as its picture, and both count.
+    if (size + survey.decodedBytes > kMaxDecodedBytes)
+        return {{}, Refusal::TooLarge};
     return decodeWithQt(data, format, survey.image);
 }
 

@@ -7,7 +7,8 @@
 // largest image), GIF and JPEG through Qt's readers, chosen by the file's
 // content among these four only, and Windows metafiles (WMF, placeable or
 // plain) through a reader of our own. A picture that would take more than
-// kMaxDecodedBytes to decode is refused before it is decoded.
+// kMaxDecodedBytes to decode, the file's own bytes included, is refused
+// before it is decoded.
 namespace pictureloader {
 
 constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;

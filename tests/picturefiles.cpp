@@ -127,3 +127,48 @@ QByteArray icoFile(const QList<QImage> &images) {
         out.append(body);
     return out;
 }
+
+QByteArray progressiveJpegFile(const QImage &image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("cannot write a progressive jpeg: %s", qPrintable(writer.errorString()));
+    return buffer.data();
+}
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian) {
+    const auto u16 = [bigEndian](quint16 v) {
+        QByteArray out(2, '\0');
+        if (bigEndian)
+            qToBigEndian(v, out.data());
+        else
+            qToLittleEndian(v, out.data());
+        return out;
+    };
+    const auto u32 = [bigEndian](quint32 v) {
+        QByteArray out(4, '\0');
+        if (bigEndian)
+            qToBigEndian(v, out.data());
+        else
+            qToLittleEndian(v, out.data());
+        return out;
+    };
+    QByteArray tiff = bigEndian ? QByteArray("MM") : QByteArray("II");
+    tiff += u16(42) + u32(8); // the first directory follows
+    tiff += u16(1);           // of one entry:
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(quint16(orientation)) + u16(0);
+    tiff += u32(0); // and no next directory
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(body.size() + 2), length.data());
+    return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + body + jpeg.mid(2);
+}
+
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times) {
+    const qsizetype scan = jpeg.lastIndexOf("\xFF\xDA"), end = jpeg.lastIndexOf("\xFF\xD9");
+    if (scan < 0 || end < scan)
+        qFatal("no scan to repeat");
+    return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(times) + jpeg.mid(end);
+}

@@ -18,3 +18,14 @@ QByteArray gifFile(const QImage &image);
 
 // An icon file with one 24-bit bitmap image (and its empty mask) per picture.
 QByteArray icoFile(const QList<QImage> &images);
+
+// A progressive JPEG, written in several scans.
+QByteArray progressiveJpegFile(const QImage &image);
+
+// The JPEG with an Exif block that gives its orientation (6: the camera was
+// turned a quarter clockwise), in big- or little-endian order.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian = false);
+
+// The JPEG with its last scan given `times` more times before its end: each
+// costs the decoder a pass over the whole picture.
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);

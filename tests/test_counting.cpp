@@ -3,6 +3,7 @@
 #include "form5.h"
 #include "imagebox.h"
 #include "look.h"
+#include "modalanswers.h"
 #include "numberwords.h"
 #include "numeric.h"
 #include "sound/mediaplayer.h"
@@ -26,68 +27,6 @@
 #include <memory>
 
 namespace {
-
-// Answers the file dialog with `dialog` and every message box with OK,
-// recording what the boxes showed, for as long as it lives (a poller that
-// outlived its test would answer the next test's boxes).
-struct ModalAnswers {
-    ModalAnswers() {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            // The box or dialog on the screen, looked for among the windows
-            // rather than taken from the modal stack, which may still name a
-            // box that is on its way out.
-            QWidget *modal = nullptr;
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (window->isVisible() &&
-                    (qobject_cast<QFileDialog *>(window) || qobject_cast<QMessageBox *>(window)))
-                    modal = window;
-            if (!modal)
-                return;
-            if (auto *fileDialog = qobject_cast<QFileDialog *>(modal)) {
-                if (!dialog)
-                    return;
-                if (answering != fileDialog) {
-                    answering = fileDialog;
-                    QObject::connect(fileDialog, &QDialog::finished, fileDialog,
-                                     [this] { dialog = {}; });
-                }
-                // The dialog may turn an answer down while it still reads its
-                // folder in the background: it is given again until it closes.
-                dialog(fileDialog);
-            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                if (!shownFor.isValid()) {
-                    shownFor.start();
-                    if (whileShown)
-                        whileShown();
-                }
-                // Held for at most 20 s, so that a fault cannot hang the test.
-                if (holdUntil && !holdUntil() && shownFor.elapsed() < 20000)
-                    return;
-                shownFor.invalidate();
-                SeenMessageBox seen;
-                seen.seen = true;
-                seen.text = box->text();
-                seen.title = box->windowTitle();
-                seen.icon = box->icon();
-                seen.buttons = box->standardButtons();
-                boxes.append(seen);
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer.start();
-    }
-
-    std::function<void(QFileDialog *)> dialog;
-    QPointer<QFileDialog> answering;
-    // Runs when a message box is first seen; the box is answered once
-    // holdUntil (when given) is true.
-    std::function<void()> whileShown;
-    std::function<bool()> holdUntil;
-    QElapsedTimer shownFor;
-    QList<SeenMessageBox> boxes;
-    QTimer timer;
-};
 
 // A fresh counting screen and the controls the tests read.
 struct Screen {
@@ -799,24 +738,6 @@ void TestCounting::pictureEndings() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QCOMPARE(hasPictureEnding(name), accepted);
-}
-
-// Chooses the file through the dialog, as the child would.
-std::function<void(QFileDialog *)> choose(const QString &path) {
-    return [path](QFileDialog *dialog) {
-        // As a child would type it into the dialog's name box: selectFile()
-        // leaves that box alone once it has the focus, and cannot select a
-        // file that the filter hides.
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        else
-            dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
-void cancel(QFileDialog *dialog) {
-    dialog->reject();
 }
 
 void TestCounting::pictureDialog() {

@@ -299,6 +299,37 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     qToBigEndian<quint16>(65535, jpeg.data() + sof + 5);
     qToBigEndian<quint16>(65535, jpeg.data() + sof + 7);
     QTest::addRow("jpeg of 65535 x 65535") << jpeg << Refusal::TooLarge;
+    // A picture of 8000 x 4000 takes just under the limit; a progressive file
+    // of that size also keeps every coefficient until its last scan, and a
+    // photo to be turned becomes a second picture.
+    const auto claiming = [](QByteArray data, quint16 width, quint16 height) {
+        qsizetype frame = data.indexOf("\xFF\xC0");
+        if (frame < 0)
+            frame = data.indexOf("\xFF\xC2");
+        qToBigEndian<quint16>(height, data.data() + frame + 5);
+        qToBigEndian<quint16>(width, data.data() + frame + 7);
+        return data;
+    };
+    const QImage small = halves({32, 16}, qRgb(255, 0, 0), qRgb(0, 0, 255));
+    QTest::addRow("jpeg of 8000 x 4000, 32 x 16 pixels' data")
+        << claiming(jpegFile(), 8000, 4000) << Refusal::None;
+    QTest::addRow("progressive jpeg of 8000 x 4000")
+        << claiming(progressiveJpegFile(small), 8000, 4000) << Refusal::TooLarge;
+    QTest::addRow("progressive jpeg of 4000 x 2000")
+        << claiming(progressiveJpegFile(small), 4000, 2000) << Refusal::None;
+    // Each scan costs a pass over the whole picture, however few its bytes.
+    QTest::addRow("progressive jpeg of 4000 x 2000 in 2000 scans")
+        << withLastScanRepeated(claiming(progressiveJpegFile(small), 4000, 2000), 1990)
+        << Refusal::TooLarge;
+    QTest::addRow("progressive jpeg of 4000 x 2000 in 100 scans")
+        << withLastScanRepeated(claiming(progressiveJpegFile(small), 4000, 2000), 90)
+        << Refusal::None;
+    QTest::addRow("jpeg of 8000 x 4000 to be turned")
+        << withExifOrientation(claiming(jpegFile(), 8000, 4000), 6) << Refusal::TooLarge;
+    QTest::addRow("jpeg of 8000 x 4000 to be turned, big-endian Exif")
+        << withExifOrientation(claiming(jpegFile(), 8000, 4000), 6, true) << Refusal::TooLarge;
+    QTest::addRow("jpeg of 8000 x 4000 upright by its Exif")
+        << withExifOrientation(claiming(jpegFile(), 8000, 4000), 1) << Refusal::None;
 
     // The directory's one-byte sizes say 16 × 16; the image itself is huge.
     QByteArray icon = ico();

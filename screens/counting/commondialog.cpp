@@ -4,6 +4,40 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+// Qt's file dialog, taking a typed name that holds double quotes. Its name box
+// reads them as marks around each of several names, so that such a name
+// (a child's "my "best" cat.gif") was never found; a name that is a file is
+// now chosen as if it had been clicked in the list.
+class OpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *list = findChild<QListView *>(QStringLiteral("listView"));
+        auto *model = list ? qobject_cast<QFileSystemModel *>(list->model()) : nullptr;
+        if (name && model && name->text().contains(u'"')) {
+            const QFileInfo typed(directory().absoluteFilePath(name->text()));
+            if (typed.isFile()) {
+                if (typed.absolutePath() != directory().absolutePath())
+                    setDirectory(typed.absolutePath());
+                const QModelIndex index = model->index(typed.absoluteFilePath());
+                if (index.isValid())
+                    list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 QString CommonDialog::qtNameFilter() const {
     const qsizetype bar = Filter.indexOf(u'|');
@@ -15,7 +49,7 @@ QString CommonDialog::qtNameFilter() const {
 }
 
 void CommonDialog::ShowOpen(QWidget *parent) {
-    QFileDialog dialog(parent, DialogTitle);
+    OpenDialog dialog(parent, DialogTitle);
     dialog.setObjectName(QStringLiteral("cd"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

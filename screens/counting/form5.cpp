@@ -36,6 +36,12 @@ const QString Form5::kNotAPictureName = QStringLiteral("لقد اخترت ملف
 const QString Form5::kPictureDialogTitle = QStringLiteral("اختر ملف صورة");
 const QString Form5::kPictureFilter =
     QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)|*.bmp;*.ico;*.wmf;*.gif;*.jpg");
+// In words a child or a parent can act on.
+const QString Form5::kPictureUnreadable = QStringLiteral("لم نستطع فتح هذا الملف. اختر صورة أخرى.");
+const QString Form5::kPictureTooLarge =
+    QStringLiteral("هذه الصورة كبيرة جدا. اختر صورة أصغر منها.");
+const QString Form5::kPictureDamaged =
+    QStringLiteral("لا يمكن عرض هذه الصورة، فقد يكون الملف تالفا. اختر صورة أخرى.");
 
 namespace {
 
@@ -68,21 +74,21 @@ QColor systemWindowBackground() {
     return QPalette().color(QPalette::Base);
 }
 
-// A message of our own for a picture file whose name passed but that could not
-// be shown, in words a child or a parent can act on.
+// The message for a picture file whose name passed but that could not be
+// shown.
 QString refusalMessage(pictureloader::Refusal refusal) {
     using pictureloader::Refusal;
     switch (refusal) {
     case Refusal::Unreadable:
-        return QStringLiteral("لم نستطع فتح هذا الملف. اختر صورة أخرى.");
+        return Form5::kPictureUnreadable;
     case Refusal::TooLarge:
-        return QStringLiteral("هذه الصورة كبيرة جدا. اختر صورة أصغر منها.");
+        return Form5::kPictureTooLarge;
     case Refusal::UnknownFormat:
     case Refusal::Damaged:
     case Refusal::None:
         break;
     }
-    return QStringLiteral("لا يمكن عرض هذه الصورة، فقد يكون الملف تالفا. اختر صورة أخرى.");
+    return Form5::kPictureDamaged;
 }
 
 // The largest size, up to the font's own, at which the text fits the width.

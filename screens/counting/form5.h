@@ -43,6 +43,10 @@ public:
     static const QString kNotAPictureName;
     static const QString kPictureDialogTitle;
     static const QString kPictureFilter;
+    // Our own messages for a file whose name passed but that cannot be shown.
+    static const QString kPictureUnreadable;
+    static const QString kPictureTooLarge;
+    static const QString kPictureDamaged;
 
     void Form_Load();
     void Text1_Change();

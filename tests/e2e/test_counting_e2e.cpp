@@ -17,15 +17,18 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <map>
 #include <memory>
@@ -52,6 +55,7 @@ private slots:
     void builtInPicturesDuringACount();
     void switchedOffVoicesAreCutOff();
     void personalPictureThroughTheRealDialog();
+    void refusedPictureKeepsThePersonalOne();
     void cleanupTestCase();
 
 private:
@@ -322,6 +326,80 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
     QVERIFY2(middle.green() > 120 && middle.red() < 60, qPrintable(middle.name()));
     QVERIFY2(edge.red() > 220 && edge.green() > 90 && edge.green() < 170 && edge.blue() < 60,
              qPrintable(edge.name()));
+}
+
+void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
+    // The drawing chosen before is in Image5 and in the grid.
+    auto *personal = control<ImageBox>(QStringLiteral("Image5"));
+    QVERIFY(personal->hasPicture());
+    const Picture before = personal->picture();
+    QVERIFY(cellsHold(before));
+
+    // A bitmap that claims 100000 x 100000 pixels, under a name of blanks and
+    // a quote, typed into the dialog key by key. (The display's keyboard map
+    // has no Arabic letters for the typing tool; names of them are chosen
+    // through the same dialog in the unit tests.)
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(&buffer, "BMP"));
+    }
+    qToLittleEndian<qint32>(100000, bmp.data() + 18);
+    qToLittleEndian<qint32>(100000, bmp.data() + 22);
+    const QString path = folder.filePath(QStringLiteral("Sara's  big picture.bmp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bmp), bmp.size());
+    }
+
+    QString said;
+    bool typed = false, answered = false;
+    QTimer poller;
+    poller.setInterval(50);
+    connect(&poller, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (qobject_cast<QFileDialog *>(modal) && !typed) {
+            typed = true;
+            QTimer::singleShot(600, this, [&] {
+                desktop::type(path);
+                desktop::key(QStringLiteral("Return"));
+            });
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && !answered) {
+            answered = true;
+            said = box->text();
+            QTimer::singleShot(400, this, [&] {
+                desktop::screenshot(shotName(QStringLiteral("counting-picture-refused")));
+                desktop::key(QStringLiteral("Return"));
+                // Should the box have been the dialog's own, the dialog is
+                // still open: cancel it, so that the comparison below fails.
+                QTimer::singleShot(1500, this, [] {
+                    if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                        desktop::key(QStringLiteral("Escape"));
+                });
+            });
+        }
+    });
+    poller.start();
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    // Back to the screen itself, which is shown modally as the menu shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
+    poller.stop();
+    QCOMPARE(form_->dialog().FileName, path);
+    QCOMPARE(said, Form5::kPictureTooLarge);
+    // The drawing stays, in Image5 and in the grid, on the screen too.
+    QVERIFY(personal->picture() == before);
+    QTest::qWait(700);
+    QVERIFY(cellsHold(before));
+    const QColor middle =
+        desktop::grabScreen().pixelColor(onScreen(control<ImageBox>(QStringLiteral("Image1(0)"))));
+    QVERIFY2(middle.green() > 120 && middle.red() < 60, qPrintable(middle.name()));
 }
 
 QTEST_MAIN(TestCountingE2E)

@@ -20,6 +20,9 @@ int main(int argc, char **argv) {
     QList<std::pair<QString, QByteArray>> files = {
         {QStringLiteral("picture.bmp"), written(image, "bmp")},
         {QStringLiteral("picture.jpg"), written(image, "jpeg")},
+        // The loader reads a JPEG's scans and its Exif orientation too.
+        {QStringLiteral("progressive.jpg"), progressiveJpegFile(image)},
+        {QStringLiteral("turned.jpg"), withExifOrientation(written(image, "jpeg"), 6)},
         {QStringLiteral("picture.gif"), gifFile(image)},
         {QStringLiteral("picture.ico"),
          icoFile({halves({16, 16}, qRgb(0, 255, 0), qRgb(0, 0, 0)), image})},
