@@ -76,6 +76,7 @@ private:
     const board::BoardDesign design_;
     ControlArray<BoardLabel> Label2;
     DragRunner dragRunner_;
+    bool dragging_ = false; // a drag from a tile is under way
 };
 
 // The check of an answer slot on a change of its caption, as the screens with
