@@ -125,6 +125,8 @@ private:
     // it is started again. A crash or a report fails the test.
     bool keepAlive(const QString &where);
     QString sanitizerReports() const;
+    // What the program has written to its standard error since last asked.
+    QString newWarnings();
     Front front();
     WindowId waitForMenu(int timeoutMs);
 
@@ -159,6 +161,7 @@ private:
     qreal scale_ = 1;
     QRect screenRect_;
     QStringList seenOthers_;
+    qint64 stderrRead_ = 0;
     // What front() has learnt of each window: whether it is the program's,
     // and its name (a client gets fresh window ids from the
     // server until its range runs out, which a run never comes near).
@@ -242,13 +245,17 @@ void TestStormE2E::initTestCase() {
 
 void TestStormE2E::startProgram() {
     QProcessEnvironment env = desktop::programEnvironment();
-    const QString log = logDir_.filePath(QStringLiteral("report"));
+    QDir(logDir_.path()).mkpath(QStringLiteral("reports"));
+    const QString log = logDir_.filePath(QStringLiteral("reports/report"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                QStringLiteral("log_path=%1:detect_leaks=1:abort_on_error=0").arg(log));
     env.insert(QStringLiteral("UBSAN_OPTIONS"),
                QStringLiteral("log_path=%1:print_stacktrace=1:halt_on_error=1").arg(log));
     program_.setProcessEnvironment(env);
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program's warnings go to a file, read between events: the driver
+    // runs no event loop during the storm that would empty a pipe.
+    program_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program_.setStandardErrorFile(logDir_.filePath(QStringLiteral("stderr")), QIODevice::Append);
     program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
     menu_ = program_.waitForStarted() ? waitForMenu(30000) : 0;
 }
@@ -261,7 +268,7 @@ WindowId TestStormE2E::waitForMenu(int timeoutMs) {
 
 QString TestStormE2E::sanitizerReports() const {
     QString all;
-    const QDir dir(logDir_.path());
+    const QDir dir(logDir_.filePath(QStringLiteral("reports")));
     for (const QString &file : dir.entryList(QDir::Files)) {
         QFile f(dir.filePath(file));
         if (f.open(QIODevice::ReadOnly))
@@ -270,13 +277,37 @@ QString TestStormE2E::sanitizerReports() const {
     return all;
 }
 
+QString TestStormE2E::newWarnings() {
+    QFile f(logDir_.filePath(QStringLiteral("stderr")));
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= stderrRead_ || !f.seek(stderrRead_))
+        return {};
+    const QByteArray more = f.readAll();
+    stderrRead_ += more.size();
+    return QString::fromLocal8Bit(more);
+}
+
 bool TestStormE2E::keepAlive(const QString &where) {
     const QString reports = sanitizerReports();
     if (!reports.isEmpty()) {
         qWarning().noquote() << reports;
         return false;
     }
-    if (program_.state() == QProcess::Running)
+    // Warnings of the toolkit that tell of a fault of the program's own.
+    static const QStringList faults{
+        QStringLiteral("QDragManager::drag in possibly invalid state"),
+        QStringLiteral("Recursive repaint detected"),
+        QStringLiteral("Cannot send events to objects owned by a different thread"),
+    };
+    const QString warnings = newWarnings();
+    if (!warnings.isEmpty())
+        qInfo().noquote() << "the program wrote:" << warnings.trimmed();
+    for (const QString &fault : faults)
+        if (warnings.contains(fault)) {
+            qWarning("the program warned \"%s\" at %s", qPrintable(fault), qPrintable(where));
+            return false;
+        }
+    // Without an event loop here, the process's end is seen only when asked for.
+    if (program_.state() == QProcess::Running && !program_.waitForFinished(0))
         return true;
     program_.waitForFinished();
     if (program_.exitStatus() != QProcess::NormalExit || program_.exitCode() != 0) {
