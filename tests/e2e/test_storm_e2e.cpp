@@ -540,6 +540,19 @@ void TestStormE2E::actOnScreen(const Front &f) {
         dragAlong(dice_->chance(70) ? tile() : control(), dropPoint());
     } else if (roll < 64 && s.starter) {
         // A draw, a shuffle or a count started, and a drag at once beside it.
+        // The count starts only from two numbers in order in its boxes (the
+        // first box is the start): most often they are put there first.
+        if (s.boxes.size() == 2 && dice_->chance(70)) {
+            const int first = dice_->between(1, 40);
+            const int last = dice_->between(first, 50);
+            for (const auto &[box, number] :
+                 {std::pair{"Text1", first}, std::pair{"Text2", last}}) {
+                clickAt(dice_->in(onScreen(origin, s.replica->findChild<QWidget *>(box))));
+                fastinput::chord({fastinput::keysym::ControlL, 'a'});
+                for (const QChar digit : QString::number(number))
+                    fastinput::tapKey(digit.unicode());
+            }
+        }
         clickAt(dice_->in(onScreen(origin, s.replica->findChild<QWidget *>(s.starter))));
         pause(dice_->between(0, 300));
         count("drags while it runs");
