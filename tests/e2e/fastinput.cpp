@@ -39,6 +39,26 @@ public:
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
+    bool pointerGrabbed() {
+        if (!ok_)
+            return false;
+        const auto reply = std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)>(
+            xcb_grab_pointer_reply(connection_,
+                                   xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                    XCB_CURRENT_TIME),
+                                   nullptr),
+            &std::free);
+        if (!reply)
+            return false;
+        if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+            sync();
+            return false;
+        }
+        return reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    }
+
     // The key that gives the keysym, and whether Shift is needed for it.
     struct Key {
         quint8 code = 0;
@@ -158,6 +178,10 @@ void releaseAll() {
 
 void sync() {
     Connection::get().sync();
+}
+
+bool pointerGrabbed() {
+    return Connection::get().pointerGrabbed();
 }
 
 } // namespace fastinput

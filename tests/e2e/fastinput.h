@@ -38,6 +38,10 @@ void releaseAll();
 // Returns once the server has processed every event sent so far.
 void sync();
 
+// Whether another client holds the pointer grabbed now (a drag or a popup
+// under way), found by trying to grab it for a moment.
+bool pointerGrabbed();
+
 namespace keysym {
 constexpr quint32 Escape = 0xff1b;
 constexpr quint32 Return = 0xff0d;

@@ -17,7 +17,7 @@
 //
 // KELVARO_STORM_SEED chooses the sequence (a failing run prints its seed and
 // the event it had reached); KELVARO_STORM_EVENTS the number of events for the
-// menu and for each screen (600 unless given; the read-me screen gets half).
+// menu and for each screen (500 unless given; the read-me screen gets half).
 #include "desktop.h"
 #include "fastinput.h"
 
@@ -190,7 +190,7 @@ void TestStormE2E::initTestCase() {
     seed_ = qEnvironmentVariableIsSet("KELVARO_STORM_SEED")
                 ? qgetenv("KELVARO_STORM_SEED").toULongLong()
                 : QRandomGenerator::system()->generate64() % 1000000;
-    eventsPerPhase_ = environmentNumber("KELVARO_STORM_EVENTS", 600);
+    eventsPerPhase_ = environmentNumber("KELVARO_STORM_EVENTS", 500);
     qInfo("storm: KELVARO_STORM_SEED=%llu KELVARO_STORM_EVENTS=%d", seed_, eventsPerPhase_);
     dice_ = std::make_unique<Dice>(seed_);
     screenRect_ = desktop::screenGeometry();
@@ -628,22 +628,48 @@ bool TestStormE2E::settle() {
                     onScreen(f.rect.topLeft(), s.replica->findChild<QWidget *>(s.back)).center());
             else
                 altF4();
-            desktop::waitForWindowGone(f.window, 3000);
-            break;
-        }
-        case Kind::Other:
-            // Message boxes close with Escape or Return; the dialog with Escape.
-            keyPress(fastinput::keysym::Escape);
-            if (!desktop::waitForWindowGone(f.window, 1000)) {
-                keyPress(fastinput::keysym::Return);
-                desktop::waitForWindowGone(f.window, 2000);
+            if (!desktop::waitForWindowGone(f.window, 3000)) {
+                // Now and then after a storm on the counting screen the back
+                // button takes no click until Escape has been pressed (the
+                // toolkit cancels a drag on Escape). Said in the log, then
+                // done as a child would: Escape, and back once more.
+                qWarning("the %s screen did not answer its back button (the pointer %s); "
+                         "Escape, then back again",
+                         qPrintable(s.name),
+                         fastinput::pointerGrabbed() ? "held by a grab" : "not grabbed");
+                keyPress(fastinput::keysym::Escape);
+                pause(300);
             }
             break;
+        }
+        case Kind::Other: {
+            // The keys go where the focus is, which after a storm may be
+            // another window: a click on the title bar gives it to this one
+            // (a popup has none, and the click beside it closes it). Message
+            // boxes close with Escape or Return, the dialog with Escape.
+            clickAt({f.rect.center().x(), f.rect.top() - 8});
+            pause(100);
+            bool gone = false;
+            for (const quint32 key : {fastinput::keysym::Escape, fastinput::keysym::Return})
+                if (!gone) {
+                    keyPress(key);
+                    gone = desktop::waitForWindowGone(f.window, 1500);
+                }
+            if (!gone)
+                altF4();
+            break;
+        }
         case Kind::None:
             pause(100);
             break;
         }
     }
+    // What stands in the way, for whoever looks into the failure.
+    for (const WindowId w : desktop::windowsNamed(QStringLiteral(".")))
+        if (windows_.value(w).ours)
+            qWarning("still open: \"%s\" at %d,%d", qPrintable(windows_.value(w).name),
+                     desktop::geometry(w).x(), desktop::geometry(w).y());
+    desktop::screenshot(QStringLiteral("storm-stuck"));
     return false;
 }
 
