@@ -163,8 +163,8 @@ private:
     QStringList seenOthers_;
     qint64 stderrRead_ = 0;
     // What front() has learnt of each window: whether it is the program's,
-    // and its name (a client gets fresh window ids from the
-    // server until its range runs out, which a run never comes near).
+    // and its name (a client gets fresh window ids from the server until its
+    // range runs out, which a run never comes near).
     struct Known {
         bool ours;
         QString name;
@@ -219,10 +219,7 @@ void TestStormE2E::initTestCase() {
                 continue;
             s.controls.append(w);
             if (auto *label = qobject_cast<BoardLabel *>(w))
-                (label->index() < board::kTileCount && label->index() != board::kFirstSlot
-                     ? s.tiles
-                     : s.answerSlots)
-                    .append(w);
+                (board::numberOfTile(label->index()) != 0 ? s.tiles : s.answerSlots).append(w);
             if (qobject_cast<QLineEdit *>(w))
                 s.boxes.append(w);
         }
@@ -236,8 +233,13 @@ void TestStormE2E::initTestCase() {
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
         new Form7(nullptr, shuffleCounter));
     add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new Form6(nullptr));
-    for (const Screen &s : screens_)
+    for (const Screen &s : screens_) {
         QVERIFY2(!s.controls.isEmpty(), qPrintable(s.name));
+        // The board's screens: a hundred tiles and their slots to drag onto.
+        QVERIFY2(s.tiles.isEmpty() ||
+                     (s.tiles.size() == board::kTileCount && !s.answerSlots.isEmpty()),
+                 qPrintable(s.name));
+    }
 
     startProgram();
     QVERIFY2(menu_, "the main menu did not come");
