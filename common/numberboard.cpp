@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 
 #include <algorithm>
@@ -119,8 +120,14 @@ NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
 }
 
 void NumberBoard::MouseDown(int index, Qt::MouseButton button) {
-    if (!board::pressStartsDrag(index, button) || !Label2.contains(index))
+    // While a drag runs, mouse and keyboard serve it alone. The toolkit still
+    // delivers presses of other buttons (and of the left one once more) to the
+    // tiles during its drag loop; a second drag started there would be refused
+    // by the toolkit, and its drag object left behind until the screen closes.
+    if (dragging_ || !board::pressStartsDrag(index, button) || !Label2.contains(index))
         return;
+    dragging_ = true;
+    const auto dragOver = qScopeGuard([this] { dragging_ = false; });
     BoardLabel *tile = Label2[index];
     // The drag starts at once, without waiting for the mouse to move, and runs
     // to its end inside this press: the drop and the screen's answer check

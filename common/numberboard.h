@@ -79,6 +79,7 @@ private:
     ControlArray<BoardLabel> Label2;
     DragRunner dragRunner_;
     const QMimeData *ourDrag_ = nullptr;
+    bool dragging_ = false; // a drag from a tile is under way
 };
 
 // The check of an answer slot on a change of its caption, as the screens with

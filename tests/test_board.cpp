@@ -73,6 +73,7 @@ private slots:
     void pressRule_data();
     void pressRule();
     void dropThenChecksInsideThePress();
+    void pressesDuringADragStartNoOther();
     void drops_data();
     void drops();
     void dropsFromOtherProgramsAreCopies_data();
@@ -290,6 +291,29 @@ void TestBoard::dropThenChecksInsideThePress() {
     QTest::mousePress(w.element(board::tileOfNumber(18)), Qt::RightButton);
     QCOMPARE(events, (QStringList{"drag", "change 102 '18' depth 1", "drag over"}));
     QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+}
+
+void TestBoard::pressesDuringADragStartNoOther() {
+    // While a drag runs, mouse and keyboard serve it alone: a press of another
+    // button, or on another tile, reaches the tiles (the toolkit lets presses
+    // through during a drag) but must start no second drag inside the first.
+    BoardWindow w;
+    w.enableSlots();
+    QStringList drags;
+    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+        drags << drag.mimeData()->text();
+        if (drags.size() == 1) {
+            QTest::mousePress(w.element(board::tileOfNumber(7)), Qt::RightButton);
+            QTest::mousePress(w.element(board::tileOfNumber(9)), Qt::LeftButton);
+            dropOn(w.element(102), *drag.mimeData(), allowed);
+        }
+    });
+    QTest::mousePress(w.element(board::tileOfNumber(18)), Qt::LeftButton);
+    QCOMPARE(drags, QStringList{QStringLiteral("18")});
+    QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+    // Once the drag is over, the next press starts one again.
+    QTest::mousePress(w.element(board::tileOfNumber(9)), Qt::LeftButton);
+    QCOMPARE(drags, (QStringList{QStringLiteral("18"), QStringLiteral("9")}));
 }
 
 void TestBoard::drops_data() {
