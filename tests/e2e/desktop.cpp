@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -656,6 +657,23 @@ QImage grabScreen() {
 
 QImage grab(WindowId window) {
     return composeScreen(geometry(window), {xcb_window_t(window)});
+}
+
+qint64 imageDistance(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return std::numeric_limits<qint64>::max();
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
+                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
+                   std::abs(qBlue(p[column]) - qBlue(q[column]));
+    }
+    return sum;
 }
 
 bool waitUntilDrawn(WindowId window, int timeoutMs) {

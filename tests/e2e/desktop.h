@@ -149,6 +149,10 @@ QImage grabScreen();
 QRect screenGeometry();
 QImage grabRect(const QRect &screenRect);
 
+// How far apart two pictures are: the sum of the differences of their colour
+// channels; pictures of another size are as far apart as can be.
+qint64 imageDistance(const QImage &a, const QImage &b);
+
 // Waits until the window's client area shows more than one colour, that is,
 // until the program has drawn it; false when that did not happen in time.
 bool waitUntilDrawn(WindowId window, int timeoutMs);

@@ -19,6 +19,7 @@
 #include "heardcues.h"
 #include "responsewatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -49,15 +50,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The titles as the program shows them: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kForm4Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
-const QString kForm7Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
-const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
 const QString kRightWord = QStringLiteral("أحــســنـت");
 const QString kWrongWord = QStringLiteral("حــاول");
 
@@ -92,25 +84,6 @@ struct Drop {
 
 QByteArray filled(QByteArray bytes, const QString &right, const QString &wrong) {
     return bytes.replace("{R}", right.toUtf8()).replace("{W}", wrong.toUtf8());
-}
-
-// The sum of the differences of the colour channels; images of another size
-// are as far apart as can be.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
-                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
-                   std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum;
 }
 
 QString buttonName(Qt::MouseButton button) {
@@ -375,7 +348,7 @@ QString TestDropsE2E::nearest(const QImage &shot, QWidget *widget, const QString
         // The window draws it with what lies behind, as on the screen.
         QImage drawn = screen_.replica->grab(place).toImage();
         drawn.setDevicePixelRatio(1);
-        const qint64 d = distance(shown, drawn);
+        const qint64 d = desktop::imageDistance(shown, drawn);
         if (d < bestDistance) {
             bestDistance = d;
             best = candidate;

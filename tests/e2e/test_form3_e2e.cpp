@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "form1.h"
@@ -28,12 +29,6 @@ using desktop::WindowId;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The title as the program shows it: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
 
 QString buttonName(Qt::MouseButton button) {
     return button == Qt::RightButton    ? QStringLiteral("3")

@@ -15,6 +15,7 @@
 #include "desktop.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -52,20 +53,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The titles as the program shows them: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kForm4Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
-const QString kForm7Name =
-    QStringLiteral("^") +
-    displayedTitle(QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")) +
-    QStringLiteral("$");
-const QString kForm5Name = QStringLiteral("^") +
-                           displayedTitle(QString(81, u' ') + QStringLiteral("تعلم الأعداد")) +
-                           QStringLiteral("$");
-
 // The count the counting screen is given, and the numbers it shows meanwhile.
 constexpr int kCountTo = 9;
 constexpr int kStepMs = 2000;
@@ -91,25 +78,6 @@ double processorMs(qint64 pid) {
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The sum of the differences of the colour channels; images of another size
-// are as far apart as can be.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
-                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
-                   std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum;
 }
 
 } // namespace
@@ -371,7 +339,7 @@ int TestSoundFaultsE2E::readNumeral() {
         label->setCaption(n == 0 ? QString() : QStringLiteral(" %1").arg(n));
         QImage drawn = countingReplica_->grab(place).toImage();
         drawn.setDevicePixelRatio(1);
-        const qint64 d = distance(shown, drawn);
+        const qint64 d = desktop::imageDistance(shown, drawn);
         if (d < best) {
             best = d;
             nearest = n;
