@@ -10,6 +10,7 @@
 // here, off-screen, on an identical window: each operand is the number whose
 // drawing is nearest to it.
 #include "desktop.h"
+#include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
@@ -119,21 +120,13 @@ void TestArithmeticE2E::initTestCase() {
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 }
 
 void TestArithmeticE2E::screenOpensFromTheMenu() {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(QStringLiteral("tarh"));
-    QVERIFY(action);
-    const QPoint inMenu = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + inMenu * scale_);
+    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("tarh")));
     screen_ = desktop::waitForWindow(kForm4Name, 5000);
     QVERIFY(screen_);
     const QRect place = desktop::geometry(screen_);

@@ -17,6 +17,7 @@
 // KELVARO_E2E_DROPS=all runs every drop on every screen.
 #include "desktop.h"
 #include "heardcues.h"
+#include "programmenu.h"
 #include "responsewatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
@@ -256,13 +257,9 @@ void TestDropsE2E::initTestCase() {
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 
     peer_.setProcessEnvironment(desktop::programEnvironment());
     peer_.start(QStringLiteral(KELVARO_PEER), {QStringLiteral("0")});
@@ -306,12 +303,8 @@ QString TestDropsE2E::peerSays(const QString &prefix, int timeoutMs) {
 }
 
 WindowId TestDropsE2E::open(const QString &command, const QString &title) {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(command);
-    if (!action)
+    if (!clickMenuCommand(menu_, *menuReplica_, scale_, command))
         return 0;
-    const QPoint inMenu = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + (QPointF(inMenu) * scale_).toPoint());
     const WindowId window = desktop::waitForWindow(title, 5000);
     if (window && !desktop::waitUntilDrawn(window, 3000))
         return 0;

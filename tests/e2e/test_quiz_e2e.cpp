@@ -5,6 +5,7 @@
 // recording of the session's null sink. Run with QT_SCALE_FACTOR=2 it does the
 // same at double density.
 #include "desktop.h"
+#include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
@@ -105,13 +106,9 @@ void TestQuizE2E::initTestCase() {
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 5000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 5000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 }
 
 QImage TestQuizE2E::screen() const {
@@ -196,10 +193,7 @@ QStringList TestQuizE2E::waitForCues(size_t from) const {
 }
 
 void TestQuizE2E::openFromTheMenu() {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(QStringLiteral("aktbar"));
-    const QPoint command = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + command * scale_);
+    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("aktbar")));
     screen_ = desktop::waitForWindow(kForm7Name, 5000);
     QVERIFY(screen_);
     QVERIFY(desktop::waitUntilDrawn(screen_, 5000));
