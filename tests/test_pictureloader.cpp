@@ -154,11 +154,10 @@ void TestPictureLoader::readsEachFormat() {
     QFETCH(QRgb, left);
     QFETCH(QRgb, right);
     QTemporaryDir dir;
-    QFile file(dir.filePath(fileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
-    const pictureloader::Result result = pictureloader::loadPicture(file.fileName());
+    const QString path = dir.filePath(fileName);
+    QString error;
+    QVERIFY2(writeFile(path, data, &error), qPrintable(error));
+    const pictureloader::Result result = pictureloader::loadPicture(path);
     QCOMPARE(name(result.refusal), "None");
     QCOMPARE(result.image.size(), size);
     QVERIFY2(near(at(result.image, 0.25, 0.5), left),
@@ -227,11 +226,10 @@ void TestPictureLoader::refusesByContentNotName() {
     QFETCH(QByteArray, data);
     QFETCH(Refusal, refusal);
     QTemporaryDir dir;
-    QFile file(dir.filePath(fileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
-    QCOMPARE(name(pictureloader::loadPicture(file.fileName()).refusal), name(refusal));
+    const QString path = dir.filePath(fileName);
+    QString error;
+    QVERIFY2(writeFile(path, data, &error), qPrintable(error));
+    QCOMPARE(name(pictureloader::loadPicture(path).refusal), name(refusal));
 }
 
 void TestPictureLoader::refusesUnreadablePaths_data() {
@@ -257,11 +255,9 @@ void TestPictureLoader::refusesUnreadablePaths() {
     } else if (what == "forbidden") {
         if (geteuid() == 0)
             QSKIP("root reads every file whatever its permissions");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bmpFile());
-        file.close();
-        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        QString error;
+        QVERIFY2(writeFile(path, bmpFile(), &error), qPrintable(error));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
     const pictureloader::Result result = pictureloader::loadPicture(path);
     QCOMPARE(name(result.refusal), "Unreadable");
@@ -341,15 +337,7 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     listed[6 + 16] = char(200); // the 48-pixel image listed as 200 wide
     QTest::addRow("ico whose directory and image disagree") << listed << Refusal::Damaged;
 
-    QByteArray dib = WmfBuilder::dib(QImage(2, 2, QImage::Format_RGB32));
-    qToLittleEndian<qint32>(100000, dib.data() + 4);
-    qToLittleEndian<qint32>(100000, dib.data() + 8);
-    QList<int> words{0x0020, 0x00CC, 0, 2, 2, 0, 0, 10, 10, 0, 0};
-    for (qsizetype i = 0; i < dib.size(); i += 2)
-        words << (quint8(dib[i]) | quint8(dib[i + 1]) << 8);
-    WmfBuilder b;
-    b.setWindowExt(10, 10).record(0x0F43, words);
-    QTest::addRow("wmf bitmap of 100000 x 100000") << b.plain(0) << Refusal::TooLarge;
+    QTest::addRow("wmf bitmap of 100000 x 100000") << wmfOfHugeBitmap() << Refusal::TooLarge;
 
     QTest::addRow("file larger than any picture may be")
         << QByteArray("BM") + QByteArray(pictureloader::kMaxDecodedBytes, '\0')
