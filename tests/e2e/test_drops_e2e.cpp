@@ -251,13 +251,10 @@ void TestDropsE2E::initTestCase() {
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
 
-    cues_ = std::make_unique<HeardCues>(QStringLiteral(KELVARO_APP_DIR));
-    QVERIFY2(!cues_->empty(), "the program's cues are missing");
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
-
     QString failure;
+    QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
+             qPrintable(failure));
+
     menu_ = startProgramWithMenu(program_, 3000, &failure);
     QVERIFY2(menu_, qPrintable(failure));
 

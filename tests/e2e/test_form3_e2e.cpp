@@ -125,13 +125,10 @@ void TestForm3E2E::initTestCase() {
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
 
-    cues_ = std::make_unique<HeardCues>(QStringLiteral(KELVARO_APP_DIR));
-    QVERIFY2(!cues_->empty(), "the program's cues are missing");
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
-
     QString failure;
+    QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
+             qPrintable(failure));
+
     menu_ = startProgramWithMenu(program_, 3000, &failure);
     QVERIFY2(menu_, qPrintable(failure));
 
