@@ -194,3 +194,15 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
         *error = path + QStringLiteral(": ") + file.errorString();
     return written;
 }
+
+WmfBuilder halfRedDrawing() {
+    WmfBuilder b;
+    b.setWindowOrg(0, 0)
+        .setWindowExt(200, 100)
+        .createPen(5, 0, 0)
+        .selectObject(0)
+        .createBrush(0, qRgb(255, 0, 0))
+        .selectObject(1)
+        .rectangle(QRect(0, 0, 100, 100));
+    return b;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wmfbuilder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -30,6 +32,10 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool big
 // The JPEG with its last scan given `times` more times before its end: each
 // costs the decoder a pass over the whole picture.
 QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
+
+// A metafile's drawing: a red rectangle on the left half of a 200 x 100 frame,
+// to be written plain or placeable.
+WmfBuilder halfRedDrawing();
 
 // A metafile whose one bitmap record says its picture is 100000 x 100000
 // pixels, though it carries only the pixels of 2 x 2.

@@ -168,17 +168,6 @@ QByteArray jpeg() {
 QByteArray ico() {
     return icoFile({redBlue({16, 16}), redBlue({32, 32})});
 }
-WmfBuilder halfRedDrawing() {
-    WmfBuilder b;
-    b.setWindowOrg(0, 0)
-        .setWindowExt(200, 100)
-        .createPen(5, 0, 0)
-        .selectObject(0)
-        .createBrush(0, kRed)
-        .selectObject(1)
-        .rectangle(QRect(0, 0, 100, 100));
-    return b;
-}
 QByteArray wmf() {
     return halfRedDrawing().placeable(QRect(0, 0, 200, 100), 96, 2);
 }
