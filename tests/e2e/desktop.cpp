@@ -542,6 +542,33 @@ void drag(QPoint from, QPoint to, bool withAlt) {
     drag(from, to, path);
 }
 
+void dragBetweenPrograms(QPoint from, QPoint to, Qt::MouseButton button, const QString &keyHeld) {
+    const QPoint middle = (from + to) / 2;
+    const QString b = button == Qt::RightButton    ? QStringLiteral("3")
+                      : button == Qt::MiddleButton ? QStringLiteral("2")
+                                                   : QStringLiteral("1");
+    QStringList args;
+    if (!keyHeld.isEmpty())
+        args << "keydown" << keyHeld;
+    args << "mousemove"
+         << "--sync" << QString::number(from.x()) << QString::number(from.y());
+    args << "sleep"
+         << "0.05"
+         << "mousedown" << b << "sleep"
+         << "0.1";
+    args << "mousemove" << QString::number(middle.x()) << QString::number(middle.y());
+    args << "sleep"
+         << "0.1";
+    args << "mousemove"
+         << "--sync" << QString::number(to.x()) << QString::number(to.y());
+    args << "sleep"
+         << "0.2"
+         << "mouseup" << b;
+    if (!keyHeld.isEmpty())
+        args << "keyup" << keyHeld;
+    run(QStringLiteral("xdotool"), args);
+}
+
 void mouseDown(QPoint at) {
     run(QStringLiteral("xdotool"), moveTo(at) + QStringList{"mousedown", "1"});
 }

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 
 class QWidget;
 
@@ -131,6 +132,11 @@ void drag(QPoint from, QPoint to, const DragPath &path);
 // Presses the left button at `from`, moves to `to` and releases, holding the
 // window manager's move modifiers (Alt and Super) when asked.
 void drag(QPoint from, QPoint to, bool withAlt);
+// Presses `button` at `from`, moves to `to` by way of the middle and releases
+// there, with the pauses that a drag between two programs needs to be taken,
+// and the key (an xdotool name) held throughout when one is given.
+void dragBetweenPrograms(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
+                         const QString &keyHeld = QString());
 // The same in parts, for tests that look at the screen in the middle of a drag.
 void mouseDown(QPoint at);
 void mouseMove(QPoint to);

@@ -87,40 +87,6 @@ QByteArray filled(QByteArray bytes, const QString &right, const QString &wrong) 
     return bytes.replace("{R}", right.toUtf8()).replace("{W}", wrong.toUtf8());
 }
 
-QString buttonName(Qt::MouseButton button) {
-    return button == Qt::RightButton    ? QStringLiteral("3")
-           : button == Qt::MiddleButton ? QStringLiteral("2")
-                                        : QStringLiteral("1");
-}
-
-// Presses at `from`, moves to `to` and releases there, with the pauses that a
-// drag between programs needs to be taken, and the key (an xdotool name) held
-// throughout when one is given.
-void dragBetweenPrograms(QPoint from, QPoint to, const QString &keyHeld = QString()) {
-    const QPoint middle = (from + to) / 2;
-    const QString b = buttonName(Qt::LeftButton);
-    QStringList args;
-    if (!keyHeld.isEmpty())
-        args << "keydown" << keyHeld;
-    args << "mousemove"
-         << "--sync" << QString::number(from.x()) << QString::number(from.y());
-    args << "sleep"
-         << "0.05"
-         << "mousedown" << b << "sleep"
-         << "0.1";
-    args << "mousemove" << QString::number(middle.x()) << QString::number(middle.y());
-    args << "sleep"
-         << "0.1";
-    args << "mousemove"
-         << "--sync" << QString::number(to.x()) << QString::number(to.y());
-    args << "sleep"
-         << "0.2"
-         << "mouseup" << b;
-    if (!keyHeld.isEmpty())
-        args << "keyup" << keyHeld;
-    desktop::run(QStringLiteral("xdotool"), args);
-}
-
 } // namespace
 
 // A screen of the program and the replica the test draws it with.
@@ -543,8 +509,9 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         std::this_thread::sleep_for(2ms);
     }
     const size_t before = recorder_->sampleCount();
-    dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]),
-                        drop.from == From::MoveOnly ? QStringLiteral("shift") : QString());
+    desktop::dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]),
+                                 Qt::LeftButton,
+                                 drop.from == From::MoveOnly ? QStringLiteral("shift") : QString());
     if (drop.from != From::Editor) {
         // Taken as a copy, whatever the other program proposed; a move would
         // have it delete what the child dragged out of it.
@@ -637,7 +604,7 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
     clickOn(QStringLiteral("Check1"));
     QTest::qWait(400);
     const size_t before = recorder_->sampleCount();
-    dragBetweenPrograms(peerSource_, onScreen(screen_.board->elements()[screen_.slot]));
+    desktop::dragBetweenPrograms(peerSource_, onScreen(screen_.board->elements()[screen_.slot]));
     QCOMPARE(peerSays(QStringLiteral("ended ")), QStringLiteral("none"));
     std::this_thread::sleep_for(500ms);
     QVERIFY(cues_->since(recorder_->recording(), before).empty());

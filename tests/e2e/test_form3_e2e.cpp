@@ -30,45 +30,7 @@
 using desktop::WindowId;
 using namespace std::chrono_literals;
 
-namespace {
-
-QString buttonName(Qt::MouseButton button) {
-    return button == Qt::RightButton    ? QStringLiteral("3")
-           : button == Qt::MiddleButton ? QStringLiteral("2")
-                                        : QStringLiteral("1");
-}
-
-// Presses the button at `from`, moves to `to` and releases there, with the
-// pauses that a drag between programs needs to be taken.
-void dragWith(Qt::MouseButton button, QPoint from, QPoint to) {
-    const QString b = buttonName(button);
-    const QPoint middle = (from + to) / 2;
-    desktop::run(QStringLiteral("xdotool"), {"mousemove",
-                                             "--sync",
-                                             QString::number(from.x()),
-                                             QString::number(from.y()),
-                                             "sleep",
-                                             "0.05",
-                                             "mousedown",
-                                             b,
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             QString::number(middle.x()),
-                                             QString::number(middle.y()),
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             "--sync",
-                                             QString::number(to.x()),
-                                             QString::number(to.y()),
-                                             "sleep",
-                                             "0.2",
-                                             "mouseup",
-                                             b});
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestForm3E2E : public QObject {
     Q_OBJECT
@@ -149,7 +111,7 @@ bool TestForm3E2E::slotShowsText(int row) const {
 
 QString TestForm3E2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint to) {
     const size_t before = recorder_->sampleCount();
-    dragWith(button, from, to);
+    desktop::dragBetweenPrograms(from, to, button);
     // Long enough for any cue to sound whole, and for a second to follow.
     const double longest =
         std::max(cues_->seconds(QStringLiteral("2")), cues_->seconds(QStringLiteral("4")));
