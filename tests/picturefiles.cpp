@@ -3,6 +3,7 @@
 #include "wmfbuilder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -171,4 +172,37 @@ QByteArray withLastScanRepeated(const QByteArray &jpeg, int times) {
     if (scan < 0 || end < scan)
         qFatal("no scan to repeat");
     return jpeg.left(end) + jpeg.mid(scan, end - scan).repeated(times) + jpeg.mid(end);
+}
+
+QByteArray wmfOfHugeBitmap() {
+    QByteArray dib = WmfBuilder::dib(QImage(2, 2, QImage::Format_RGB32));
+    qToLittleEndian<qint32>(100000, dib.data() + 4);
+    qToLittleEndian<qint32>(100000, dib.data() + 8);
+    QList<int> words{0x0020, 0x00CC, 0, 2, 2, 0, 0, 10, 10, 0, 0};
+    for (qsizetype i = 0; i < dib.size(); i += 2)
+        words << (quint8(dib[i]) | quint8(dib[i + 1]) << 8);
+    WmfBuilder b;
+    b.setWindowExt(10, 10).record(0x0F43, words);
+    return b.plain(0);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
+    QFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    if (!written && error)
+        *error = path + QStringLiteral(": ") + file.errorString();
+    return written;
+}
+
+WmfBuilder halfRedDrawing() {
+    WmfBuilder b;
+    b.setWindowOrg(0, 0)
+        .setWindowExt(200, 100)
+        .createPen(5, 0, 0)
+        .selectObject(0)
+        .createBrush(0, qRgb(255, 0, 0))
+        .selectObject(1)
+        .rectangle(QRect(0, 0, 100, 100));
+    return b;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "wmfbuilder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QString>
 
 // Small picture files made from images, for the loader's tests and the
 // fuzzer's seeds: each format written by a writer of ours or Qt's.
@@ -29,3 +32,15 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool big
 // The JPEG with its last scan given `times` more times before its end: each
 // costs the decoder a pass over the whole picture.
 QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
+
+// A metafile's drawing: a red rectangle on the left half of a 200 x 100 frame,
+// to be written plain or placeable.
+WmfBuilder halfRedDrawing();
+
+// A metafile whose one bitmap record says its picture is 100000 x 100000
+// pixels, though it carries only the pixels of 2 x 2.
+QByteArray wmfOfHugeBitmap();
+
+// Writes the bytes to a new file at `path`; false, with `error` given when
+// asked, when the file cannot be written whole.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);

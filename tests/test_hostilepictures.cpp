@@ -168,17 +168,6 @@ QByteArray jpeg() {
 QByteArray ico() {
     return icoFile({redBlue({16, 16}), redBlue({32, 32})});
 }
-WmfBuilder halfRedDrawing() {
-    WmfBuilder b;
-    b.setWindowOrg(0, 0)
-        .setWindowExt(200, 100)
-        .createPen(5, 0, 0)
-        .selectObject(0)
-        .createBrush(0, kRed)
-        .selectObject(1)
-        .rectangle(QRect(0, 0, 100, 100));
-    return b;
-}
 QByteArray wmf() {
     return halfRedDrawing().placeable(QRect(0, 0, 200, 100), 96, 2);
 }
@@ -453,20 +442,8 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             return png;
         }(),
         Outcome::Damaged);
-    refused(
-        "wmf bitmap of 100000 x 100000", QStringLiteral("huge.wmf"),
-        [] {
-            QByteArray dib = WmfBuilder::dib(QImage(2, 2, QImage::Format_RGB32));
-            qToLittleEndian<qint32>(100000, dib.data() + 4);
-            qToLittleEndian<qint32>(100000, dib.data() + 8);
-            QList<int> words{0x0020, 0x00CC, 0, 2, 2, 0, 0, 10, 10, 0, 0};
-            for (qsizetype i = 0; i < dib.size(); i += 2)
-                words << (quint8(dib[i]) | quint8(dib[i + 1]) << 8);
-            WmfBuilder b;
-            b.setWindowExt(10, 10).record(0x0F43, words);
-            return b.plain(0);
-        }(),
-        Outcome::TooLarge);
+    refused("wmf bitmap of 100000 x 100000", QStringLiteral("huge.wmf"), wmfOfHugeBitmap(),
+            Outcome::TooLarge);
     // A metafile's frame is only a number of units: a huge one is drawn smaller.
     shown("placeable wmf of 64000 x 32000 units", QStringLiteral("huge.wmf"),
           halfRedDrawing().placeable(QRect(-32000, -16000, 64000, 32000), 96, 2), none, none);
@@ -562,19 +539,16 @@ void TestHostilePictures::chosenThroughTheDialog() {
             QSKIP("root here may not read as another user; a failing read is tried instead");
         [[fallthrough]];
     case Make::File: {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-        QCOMPARE(file.write(data), data.size());
-        file.close();
+        QString error;
+        QVERIFY2(writeFile(path, data, &error), qPrintable(error));
         if (make == Make::NoPermission)
-            QVERIFY(file.setPermissions({}));
+            QVERIFY(QFile::setPermissions(path, {}));
         break;
     }
     case Make::Padded: {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(data), data.size());
-        QVERIFY(file.resize(qFromLittleEndian<quint32>(data.constData() + 2)));
+        QString error;
+        QVERIFY2(writeFile(path, data, &error), qPrintable(error));
+        QVERIFY(QFile::resize(path, qFromLittleEndian<quint32>(data.constData() + 2)));
         break;
     }
     case Make::Folder:

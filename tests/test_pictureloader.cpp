@@ -60,23 +60,11 @@ QByteArray ico() {
                     halves({48, 48}, qRgb(255, 0, 0), qRgb(0, 0, 255)),
                     halves({32, 32}, qRgb(0, 255, 0), qRgb(0, 255, 0))});
 }
-// A red rectangle on the left half of a 200 × 100 frame.
-WmfBuilder halfRed() {
-    WmfBuilder b;
-    b.setWindowOrg(0, 0)
-        .setWindowExt(200, 100)
-        .createPen(5, 0, 0)
-        .selectObject(0)
-        .createBrush(0, qRgb(255, 0, 0))
-        .selectObject(1)
-        .rectangle(QRect(0, 0, 100, 100));
-    return b;
-}
 QByteArray wmfPlain() {
-    return halfRed().plain(2);
+    return halfRedDrawing().plain(2);
 }
 QByteArray wmfPlaceable() {
-    return halfRed().placeable(QRect(0, 0, 200, 100), 48, 2);
+    return halfRedDrawing().placeable(QRect(0, 0, 200, 100), 48, 2);
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 40) {
@@ -154,11 +142,10 @@ void TestPictureLoader::readsEachFormat() {
     QFETCH(QRgb, left);
     QFETCH(QRgb, right);
     QTemporaryDir dir;
-    QFile file(dir.filePath(fileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
-    const pictureloader::Result result = pictureloader::loadPicture(file.fileName());
+    const QString path = dir.filePath(fileName);
+    QString error;
+    QVERIFY2(writeFile(path, data, &error), qPrintable(error));
+    const pictureloader::Result result = pictureloader::loadPicture(path);
     QCOMPARE(name(result.refusal), "None");
     QCOMPARE(result.image.size(), size);
     QVERIFY2(near(at(result.image, 0.25, 0.5), left),
@@ -227,11 +214,10 @@ void TestPictureLoader::refusesByContentNotName() {
     QFETCH(QByteArray, data);
     QFETCH(Refusal, refusal);
     QTemporaryDir dir;
-    QFile file(dir.filePath(fileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
-    QCOMPARE(name(pictureloader::loadPicture(file.fileName()).refusal), name(refusal));
+    const QString path = dir.filePath(fileName);
+    QString error;
+    QVERIFY2(writeFile(path, data, &error), qPrintable(error));
+    QCOMPARE(name(pictureloader::loadPicture(path).refusal), name(refusal));
 }
 
 void TestPictureLoader::refusesUnreadablePaths_data() {
@@ -257,11 +243,9 @@ void TestPictureLoader::refusesUnreadablePaths() {
     } else if (what == "forbidden") {
         if (geteuid() == 0)
             QSKIP("root reads every file whatever its permissions");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bmpFile());
-        file.close();
-        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        QString error;
+        QVERIFY2(writeFile(path, bmpFile(), &error), qPrintable(error));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
     const pictureloader::Result result = pictureloader::loadPicture(path);
     QCOMPARE(name(result.refusal), "Unreadable");
@@ -341,15 +325,7 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     listed[6 + 16] = char(200); // the 48-pixel image listed as 200 wide
     QTest::addRow("ico whose directory and image disagree") << listed << Refusal::Damaged;
 
-    QByteArray dib = WmfBuilder::dib(QImage(2, 2, QImage::Format_RGB32));
-    qToLittleEndian<qint32>(100000, dib.data() + 4);
-    qToLittleEndian<qint32>(100000, dib.data() + 8);
-    QList<int> words{0x0020, 0x00CC, 0, 2, 2, 0, 0, 10, 10, 0, 0};
-    for (qsizetype i = 0; i < dib.size(); i += 2)
-        words << (quint8(dib[i]) | quint8(dib[i + 1]) << 8);
-    WmfBuilder b;
-    b.setWindowExt(10, 10).record(0x0F43, words);
-    QTest::addRow("wmf bitmap of 100000 x 100000") << b.plain(0) << Refusal::TooLarge;
+    QTest::addRow("wmf bitmap of 100000 x 100000") << wmfOfHugeBitmap() << Refusal::TooLarge;
 
     QTest::addRow("file larger than any picture may be")
         << QByteArray("BM") + QByteArray(pictureloader::kMaxDecodedBytes, '\0')
@@ -371,20 +347,22 @@ void TestPictureLoader::refusesMetafilesThatLie_data() {
         return out + rest;
     };
     QTest::addRow("record longer than the file")
-        << WmfBuilder(halfRed()).raw(rec(1000, 0x041B, QByteArray(8, '\0'))).plain(2);
-    QTest::addRow("record length 0") << WmfBuilder(halfRed()).raw(rec(0, 0x041B)).plain(2);
+        << WmfBuilder(halfRedDrawing()).raw(rec(1000, 0x041B, QByteArray(8, '\0'))).plain(2);
+    QTest::addRow("record length 0") << WmfBuilder(halfRedDrawing()).raw(rec(0, 0x041B)).plain(2);
     QTest::addRow("record length 2, shorter than its own header")
-        << WmfBuilder(halfRed()).raw(rec(2, 0x041B)).plain(2);
+        << WmfBuilder(halfRedDrawing()).raw(rec(2, 0x041B)).plain(2);
     QTest::addRow("record length 0xFFFFFFFF")
-        << WmfBuilder(halfRed()).raw(rec(0xFFFFFFFF, 0x041B)).plain(2);
+        << WmfBuilder(halfRedDrawing()).raw(rec(0xFFFFFFFF, 0x041B)).plain(2);
     QTest::addRow("rectangle with two of its four parameters")
-        << WmfBuilder(halfRed()).record(0x041B, {10, 10}).plain(2);
-    QTest::addRow("select object 65535 of 2") << WmfBuilder(halfRed()).selectObject(65535).plain(2);
-    QTest::addRow("select object 2 of 2") << WmfBuilder(halfRed()).selectObject(2).plain(2);
-    QTest::addRow("delete object 40000 of 2") << WmfBuilder(halfRed()).deleteObject(40000).plain(2);
+        << WmfBuilder(halfRedDrawing()).record(0x041B, {10, 10}).plain(2);
+    QTest::addRow("select object 65535 of 2")
+        << WmfBuilder(halfRedDrawing()).selectObject(65535).plain(2);
+    QTest::addRow("select object 2 of 2") << WmfBuilder(halfRedDrawing()).selectObject(2).plain(2);
+    QTest::addRow("delete object 40000 of 2")
+        << WmfBuilder(halfRedDrawing()).deleteObject(40000).plain(2);
     QTest::addRow("more objects than the table holds")
-        << WmfBuilder(halfRed()).createPen(0, 1, 0).plain(2);
-    QTest::addRow("object in a file with no table") << halfRed().plain(0);
+        << WmfBuilder(halfRedDrawing()).createPen(0, 1, 0).plain(2);
+    QTest::addRow("object in a file with no table") << halfRedDrawing().plain(0);
     QTest::addRow("polygon of 1000 points with 2 given")
         << WmfBuilder().setWindowExt(10, 10).record(0x0324, {1000, 1, 1, 5, 5}).plain(0);
     QTest::addRow("polypolygon whose counts exceed its points")
@@ -415,9 +393,10 @@ void TestPictureLoader::refusesMetafilesThatLie_data() {
     QByteArray bigHeader = wmfPlain();
     qToLittleEndian<quint32>(quint32(bigHeader.size()), bigHeader.data() + 6);
     QTest::addRow("header size twice the file") << bigHeader;
-    QTest::addRow("placeable box of no width") << halfRed().placeable(QRect(5, 0, 0, 100), 96, 2);
+    QTest::addRow("placeable box of no width")
+        << halfRedDrawing().placeable(QRect(5, 0, 0, 100), 96, 2);
     QTest::addRow("placeable with 0 units an inch")
-        << halfRed().placeable(QRect(0, 0, 200, 100), 0, 2);
+        << halfRedDrawing().placeable(QRect(0, 0, 200, 100), 0, 2);
     QByteArray badVersion = wmfPlaceable();
     qToLittleEndian<quint16>(0x0200, badVersion.data() + 22 + 4);
     QTest::addRow("placeable key over a broken header") << badVersion;
@@ -438,19 +417,22 @@ void TestPictureLoader::forgivesWhatIsSound_data() {
                .record(0x0626, {15, 2, 0x4142}) // an escape
                .record(0x7777, {1, 2, 3, 4, 5})
                .record(0x0000 + 0x1234, {})
-               .raw(halfRed().plain(2).mid(18).chopped(6))
+               .raw(halfRedDrawing().plain(2).mid(18).chopped(6))
                .plain(2);
-    QTest::addRow("no end record, records fill the header's size") << halfRed().plain(2, false);
+    QTest::addRow("no end record, records fill the header's size")
+        << halfRedDrawing().plain(2, false);
     QTest::addRow("restore with nothing saved")
-        << WmfBuilder(halfRed()).restoreDc(-1).restoreDc(5).plain(2);
-    QTest::addRow("select a deleted object") << WmfBuilder(halfRed())
+        << WmfBuilder(halfRedDrawing()).restoreDc(-1).restoreDc(5).plain(2);
+    QTest::addRow("select a deleted object") << WmfBuilder(halfRedDrawing())
                                                     .deleteObject(0)
                                                     .selectObject(0)
                                                     .rectangle(QRect(0, 0, 100, 100))
                                                     .plain(2);
     QTest::addRow("bytes after the end record") << wmfPlain() + QByteArray(100, '\x55');
-    QTest::addRow("window extent of zero, ignored")
-        << WmfBuilder(halfRed()).setWindowExt(0, 0).rectangle(QRect(0, 0, 100, 100)).plain(2);
+    QTest::addRow("window extent of zero, ignored") << WmfBuilder(halfRedDrawing())
+                                                           .setWindowExt(0, 0)
+                                                           .rectangle(QRect(0, 0, 100, 100))
+                                                           .plain(2);
 }
 
 void TestPictureLoader::forgivesWhatIsSound() {
@@ -709,7 +691,7 @@ void TestPictureLoader::sizesMetafiles_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QSize>("smallest");
     QTest::addColumn<QSize>("largest");
-    const WmfBuilder b = halfRed();
+    const WmfBuilder b = halfRedDrawing();
     QTest::addRow("placeable, 2 x 1 inches")
         << b.placeable(QRect(0, 0, 2880, 1440), 1440, 2) << QSize(192, 96) << QSize(192, 96);
     QTest::addRow("placeable, small, drawn larger")
@@ -722,7 +704,7 @@ void TestPictureLoader::sizesMetafiles_data() {
     QTest::addRow("plain, by window extent")
         << WmfBuilder().setWindowExt(3000, 1500).plain(0) << QSize(2048, 1024) << QSize(2048, 1024);
     QTest::addRow("plain, window extent set late")
-        << WmfBuilder(halfRed()).setWindowExt(300, 600).plain(2) << QSize(200, 100)
+        << WmfBuilder(halfRedDrawing()).setWindowExt(300, 600).plain(2) << QSize(200, 100)
         << QSize(200, 100);
     QTest::addRow("plain, no window: the extent of the drawing")
         << WmfBuilder()
@@ -760,7 +742,7 @@ void TestPictureLoader::sizesMetafiles() {
 void TestPictureLoader::boundsTheDrawing() {
     // Each rectangle covers the whole picture: 100000 of them is far more
     // painting than any real picture does, and must be refused, quickly.
-    WmfBuilder b = halfRed();
+    WmfBuilder b = halfRedDrawing();
     for (int i = 0; i < 100000; ++i)
         b.rectangle(QRect(0, 0, 200, 100));
     QElapsedTimer clock;

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -541,6 +542,33 @@ void drag(QPoint from, QPoint to, bool withAlt) {
     drag(from, to, path);
 }
 
+void dragBetweenPrograms(QPoint from, QPoint to, Qt::MouseButton button, const QString &keyHeld) {
+    const QPoint middle = (from + to) / 2;
+    const QString b = button == Qt::RightButton    ? QStringLiteral("3")
+                      : button == Qt::MiddleButton ? QStringLiteral("2")
+                                                   : QStringLiteral("1");
+    QStringList args;
+    if (!keyHeld.isEmpty())
+        args << "keydown" << keyHeld;
+    args << "mousemove"
+         << "--sync" << QString::number(from.x()) << QString::number(from.y());
+    args << "sleep"
+         << "0.05"
+         << "mousedown" << b << "sleep"
+         << "0.1";
+    args << "mousemove" << QString::number(middle.x()) << QString::number(middle.y());
+    args << "sleep"
+         << "0.1";
+    args << "mousemove"
+         << "--sync" << QString::number(to.x()) << QString::number(to.y());
+    args << "sleep"
+         << "0.2"
+         << "mouseup" << b;
+    if (!keyHeld.isEmpty())
+        args << "keyup" << keyHeld;
+    run(QStringLiteral("xdotool"), args);
+}
+
 void mouseDown(QPoint at) {
     run(QStringLiteral("xdotool"), moveTo(at) + QStringList{"mousedown", "1"});
 }
@@ -656,6 +684,23 @@ QImage grabScreen() {
 
 QImage grab(WindowId window) {
     return composeScreen(geometry(window), {xcb_window_t(window)});
+}
+
+qint64 imageDistance(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return std::numeric_limits<qint64>::max();
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
+                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
+                   std::abs(qBlue(p[column]) - qBlue(q[column]));
+    }
+    return sum;
 }
 
 bool waitUntilDrawn(WindowId window, int timeoutMs) {

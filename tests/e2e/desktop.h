@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 
 class QWidget;
 
@@ -131,6 +132,11 @@ void drag(QPoint from, QPoint to, const DragPath &path);
 // Presses the left button at `from`, moves to `to` and releases, holding the
 // window manager's move modifiers (Alt and Super) when asked.
 void drag(QPoint from, QPoint to, bool withAlt);
+// Presses `button` at `from`, moves to `to` by way of the middle and releases
+// there, with the pauses that a drag between two programs needs to be taken,
+// and the key (an xdotool name) held throughout when one is given.
+void dragBetweenPrograms(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
+                         const QString &keyHeld = QString());
 // The same in parts, for tests that look at the screen in the middle of a drag.
 void mouseDown(QPoint at);
 void mouseMove(QPoint to);
@@ -148,6 +154,10 @@ QImage grabScreen();
 // The whole screen, in device pixels.
 QRect screenGeometry();
 QImage grabRect(const QRect &screenRect);
+
+// How far apart two pictures are: the sum of the differences of their colour
+// channels; pictures of another size are as far apart as can be.
+qint64 imageDistance(const QImage &a, const QImage &b);
 
 // Waits until the window's client area shows more than one colour, that is,
 // until the program has drawn it; false when that did not happen in time.

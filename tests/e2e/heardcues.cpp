@@ -4,6 +4,7 @@
 #include "sound/soundbank.h"
 
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
@@ -46,4 +47,19 @@ QString HeardCues::sequence(const std::vector<Heard> &heard) {
     for (const Heard &h : heard)
         tokens.append(h.name + (h.match.whole ? QString() : QStringLiteral("-")));
     return tokens.join(QLatin1Char(' '));
+}
+
+bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
+                   std::unique_ptr<SoundRecorder> &recorder, QString *failure) {
+    cues = std::make_unique<HeardCues>(appFolder);
+    if (cues->empty()) {
+        *failure = QStringLiteral("the program's cues are missing");
+        return false;
+    }
+    recorder = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    if (!QTest::qWaitFor([&] { return recorder->isRecording(); }, 5000)) {
+        *failure = QStringLiteral("the recording of the sink did not start within 5 s");
+        return false;
+    }
+    return true;
 }

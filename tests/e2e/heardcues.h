@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // The program's answer cues as its players send them ("\2.mp3", "\4.mp3" at a
@@ -31,3 +32,10 @@ public:
 private:
     std::map<QString, std::vector<int16_t>> cues_;
 };
+
+// Readies a test to hear the program: its cues decoded from `appFolder` and a
+// recording of the test desktop's sink ("kelvaro") under way. False, with
+// `failure` saying why, when the cues are missing or the recording has not
+// started within 5 s.
+bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
+                   std::unique_ptr<SoundRecorder> &recorder, QString *failure);

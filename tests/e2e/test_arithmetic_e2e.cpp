@@ -10,8 +10,10 @@
 // here, off-screen, on an identical window: each operand is the number whose
 // drawing is nearest to it.
 #include "desktop.h"
+#include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -46,31 +48,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The title as the program shows it: a left-to-right mark, then the caption.
-const QString kScreenName =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
 const QString kRightWord = QStringLiteral("أحــســنـت");
 const QString kWrongWord = QStringLiteral("حــاول");
-
-// The sum of the differences of the colour channels; images of another size
-// are as far apart as can be.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
-                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
-                   std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum;
-}
 
 } // namespace
 
@@ -141,22 +120,14 @@ void TestArithmeticE2E::initTestCase() {
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 }
 
 void TestArithmeticE2E::screenOpensFromTheMenu() {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(QStringLiteral("tarh"));
-    QVERIFY(action);
-    const QPoint inMenu = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + inMenu * scale_);
-    screen_ = desktop::waitForWindow(kScreenName, 5000);
+    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("tarh")));
+    screen_ = desktop::waitForWindow(kForm4Name, 5000);
     QVERIFY(screen_);
     const QRect place = desktop::geometry(screen_);
     QCOMPARE(place.size(), twipsSize(12465, 8880) * scale_);
@@ -284,7 +255,7 @@ QString TestArithmeticE2E::readLabel(const QImage &grab, const QString &name,
     qint64 best = std::numeric_limits<qint64>::max();
     for (const QString &text : candidates) {
         label->setCaption(text);
-        const qint64 d = distance(shown, drawn(label));
+        const qint64 d = desktop::imageDistance(shown, drawn(label));
         if (d < best) {
             best = d;
             nearest = text;
@@ -305,7 +276,8 @@ QString TestArithmeticE2E::readFace(const QImage &grab) {
     for (const auto &[face, visible] : faces) {
         smiling->setVisible(visible.first);
         frowning->setVisible(visible.second);
-        const qint64 d = distance(shown, drawn(smiling->isVisible() ? smiling : frowning));
+        const qint64 d =
+            desktop::imageDistance(shown, drawn(smiling->isVisible() ? smiling : frowning));
         if (d < best) {
             best = d;
             nearest = QLatin1String(face);

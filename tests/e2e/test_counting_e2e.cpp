@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "captionlabel.h"
 #include "form5.h"
@@ -38,8 +39,6 @@ using namespace std::chrono_literals;
 using desktop::WindowId;
 
 namespace {
-
-const QString kTitle = QString(81, u' ') + QStringLiteral("تعلم الأعداد");
 
 QString voice(int n) {
     return QStringLiteral("\\wav\\%1.mp3").arg(n);
@@ -116,8 +115,7 @@ void TestCountingE2E::initTestCase() {
     form_ = std::make_unique<Form5>(nullptr);
     form_->show();
     scale_ = form_->devicePixelRatioF();
-    window_ =
-        desktop::waitForWindow(QLatin1Char('^') + displayedTitle(kTitle) + QLatin1Char('$'), 5000);
+    window_ = desktop::waitForWindow(kForm5Name, 5000);
     QVERIFY(window_);
     QCOMPARE(desktop::geometry(window_).size(), QSize(800, 618) * scale_);
     // The window is this process's own: it draws while the test waits in its

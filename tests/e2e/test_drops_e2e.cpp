@@ -17,8 +17,10 @@
 // KELVARO_E2E_DROPS=all runs every drop on every screen.
 #include "desktop.h"
 #include "heardcues.h"
+#include "programmenu.h"
 #include "responsewatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -49,15 +51,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The titles as the program shows them: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kForm4Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
-const QString kForm7Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
-const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
 const QString kRightWord = QStringLiteral("أحــســنـت");
 const QString kWrongWord = QStringLiteral("حــاول");
 
@@ -92,59 +85,6 @@ struct Drop {
 
 QByteArray filled(QByteArray bytes, const QString &right, const QString &wrong) {
     return bytes.replace("{R}", right.toUtf8()).replace("{W}", wrong.toUtf8());
-}
-
-// The sum of the differences of the colour channels; images of another size
-// are as far apart as can be.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
-                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
-                   std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum;
-}
-
-QString buttonName(Qt::MouseButton button) {
-    return button == Qt::RightButton    ? QStringLiteral("3")
-           : button == Qt::MiddleButton ? QStringLiteral("2")
-                                        : QStringLiteral("1");
-}
-
-// Presses at `from`, moves to `to` and releases there, with the pauses that a
-// drag between programs needs to be taken, and the key (an xdotool name) held
-// throughout when one is given.
-void dragBetweenPrograms(QPoint from, QPoint to, const QString &keyHeld = QString()) {
-    const QPoint middle = (from + to) / 2;
-    const QString b = buttonName(Qt::LeftButton);
-    QStringList args;
-    if (!keyHeld.isEmpty())
-        args << "keydown" << keyHeld;
-    args << "mousemove"
-         << "--sync" << QString::number(from.x()) << QString::number(from.y());
-    args << "sleep"
-         << "0.05"
-         << "mousedown" << b << "sleep"
-         << "0.1";
-    args << "mousemove" << QString::number(middle.x()) << QString::number(middle.y());
-    args << "sleep"
-         << "0.1";
-    args << "mousemove"
-         << "--sync" << QString::number(to.x()) << QString::number(to.y());
-    args << "sleep"
-         << "0.2"
-         << "mouseup" << b;
-    if (!keyHeld.isEmpty())
-        args << "keyup" << keyHeld;
-    desktop::run(QStringLiteral("xdotool"), args);
 }
 
 } // namespace
@@ -277,19 +217,12 @@ void TestDropsE2E::initTestCase() {
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
 
-    cues_ = std::make_unique<HeardCues>(QStringLiteral(KELVARO_APP_DIR));
-    QVERIFY2(!cues_->empty(), "the program's cues are missing");
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+    QString failure;
+    QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
+             qPrintable(failure));
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 
     peer_.setProcessEnvironment(desktop::programEnvironment());
     peer_.start(QStringLiteral(KELVARO_PEER), {QStringLiteral("0")});
@@ -333,12 +266,8 @@ QString TestDropsE2E::peerSays(const QString &prefix, int timeoutMs) {
 }
 
 WindowId TestDropsE2E::open(const QString &command, const QString &title) {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(command);
-    if (!action)
+    if (!clickMenuCommand(menu_, *menuReplica_, scale_, command))
         return 0;
-    const QPoint inMenu = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + (QPointF(inMenu) * scale_).toPoint());
     const WindowId window = desktop::waitForWindow(title, 5000);
     if (window && !desktop::waitUntilDrawn(window, 3000))
         return 0;
@@ -375,7 +304,7 @@ QString TestDropsE2E::nearest(const QImage &shot, QWidget *widget, const QString
         // The window draws it with what lies behind, as on the screen.
         QImage drawn = screen_.replica->grab(place).toImage();
         drawn.setDevicePixelRatio(1);
-        const qint64 d = distance(shown, drawn);
+        const qint64 d = desktop::imageDistance(shown, drawn);
         if (d < bestDistance) {
             bestDistance = d;
             best = candidate;
@@ -580,8 +509,9 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         std::this_thread::sleep_for(2ms);
     }
     const size_t before = recorder_->sampleCount();
-    dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]),
-                        drop.from == From::MoveOnly ? QStringLiteral("shift") : QString());
+    desktop::dragBetweenPrograms(start, onScreen(screen_.board->elements()[screen_.slot]),
+                                 Qt::LeftButton,
+                                 drop.from == From::MoveOnly ? QStringLiteral("shift") : QString());
     if (drop.from != From::Editor) {
         // Taken as a copy, whatever the other program proposed; a move would
         // have it delete what the child dragged out of it.
@@ -674,7 +604,7 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
     clickOn(QStringLiteral("Check1"));
     QTest::qWait(400);
     const size_t before = recorder_->sampleCount();
-    dragBetweenPrograms(peerSource_, onScreen(screen_.board->elements()[screen_.slot]));
+    desktop::dragBetweenPrograms(peerSource_, onScreen(screen_.board->elements()[screen_.slot]));
     QCOMPARE(peerSays(QStringLiteral("ended ")), QStringLiteral("none"));
     std::this_thread::sleep_for(500ms);
     QVERIFY(cues_->since(recorder_->recording(), before).empty());

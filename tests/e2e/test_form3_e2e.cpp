@@ -4,8 +4,11 @@
 // null sink, and drags to and from another program (textpeer). Run with
 // QT_SCALE_FACTOR=2 it does the same on a screen of double density.
 #include "desktop.h"
+#include "form3board.h"
 #include "heardcues.h"
+#include "programmenu.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "form1.h"
@@ -27,51 +30,7 @@
 using desktop::WindowId;
 using namespace std::chrono_literals;
 
-namespace {
-
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The title as the program shows it: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
-
-QString buttonName(Qt::MouseButton button) {
-    return button == Qt::RightButton    ? QStringLiteral("3")
-           : button == Qt::MiddleButton ? QStringLiteral("2")
-                                        : QStringLiteral("1");
-}
-
-// Presses the button at `from`, moves to `to` and releases there, with the
-// pauses that a drag between programs needs to be taken.
-void dragWith(Qt::MouseButton button, QPoint from, QPoint to) {
-    const QString b = buttonName(button);
-    const QPoint middle = (from + to) / 2;
-    desktop::run(QStringLiteral("xdotool"), {"mousemove",
-                                             "--sync",
-                                             QString::number(from.x()),
-                                             QString::number(from.y()),
-                                             "sleep",
-                                             "0.05",
-                                             "mousedown",
-                                             b,
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             QString::number(middle.x()),
-                                             QString::number(middle.y()),
-                                             "sleep",
-                                             "0.1",
-                                             "mousemove",
-                                             "--sync",
-                                             QString::number(to.x()),
-                                             QString::number(to.y()),
-                                             "sleep",
-                                             "0.2",
-                                             "mouseup",
-                                             b});
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestForm3E2E : public QObject {
     Q_OBJECT
@@ -93,16 +52,10 @@ private slots:
 private:
     // A place of Form3's design (twips) as a point on the screen: its middle.
     QPoint onScreen(const QRect &twipsPlace) const {
-        const QRect r =
-            twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
-        return form3_.topLeft() + (QPointF(r.center()) * scale_).toPoint();
+        return form3board::centre(form3_.topLeft(), scale_, twipsPlace);
     }
-    QPoint tile(int number) const {
-        return onScreen(board::tilePlace(Form3::boardDesign(), number));
-    }
-    QPoint slotOfRow(int row) const {
-        return onScreen(Form3::boardDesign().answerSlots.at(size_t(row - 1)).place);
-    }
+    QPoint tile(int number) const { return form3board::tile(form3_.topLeft(), scale_, number); }
+    QPoint slotOfRow(int row) const { return form3board::slotOfRow(form3_.topLeft(), scale_, row); }
     // Whether the slot of the row shows any text: dark pixels inside its border.
     bool slotShowsText(int row) const;
     // Drags and waits until the cue it caused has sounded whole; the cues heard.
@@ -134,27 +87,14 @@ void TestForm3E2E::initTestCase() {
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
 
-    cues_ = std::make_unique<HeardCues>(QStringLiteral(KELVARO_APP_DIR));
-    QVERIFY2(!cues_->empty(), "the program's cues are missing");
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
+    QString failure;
+    QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
+             qPrintable(failure));
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 
-    QMenuBar *bar = replica_->menuBar();
-    auto *command = replica_->findChild<QAction *>(QStringLiteral("tarb"));
-    QVERIFY(command);
-    desktop::click(
-        desktop::geometry(menu_).topLeft() +
-        (QPointF(bar->mapTo(replica_.get(), bar->actionGeometry(command).center())) * scale_)
-            .toPoint());
+    QVERIFY(clickMenuCommand(menu_, *replica_, scale_, QStringLiteral("tarb")));
     window_ = desktop::waitForWindow(kForm3Name, 5000);
     QVERIFY(window_);
     QVERIFY(desktop::waitUntilDrawn(window_, 3000));
@@ -166,22 +106,12 @@ bool TestForm3E2E::slotShowsText(int row) const {
     const QImage shot = desktop::grabScreen();
     if (!QRect(QPoint(0, 0), shot.size()).contains(form3_))
         qFatal("the screen could not be read");
-    const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
-    const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
-    const QRect inside =
-        QRect(form3_.topLeft() + (QPointF(r.topLeft()) * scale_).toPoint(), r.size() * scale_)
-            .adjusted(int(3 * scale_), int(3 * scale_), -int(3 * scale_), -int(3 * scale_));
-    int dark = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (qGray(shot.pixel(x, y)) < 100)
-                ++dark;
-    return dark > 20;
+    return form3board::slotShowsText(shot, form3_.topLeft(), scale_, row);
 }
 
 QString TestForm3E2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint to) {
     const size_t before = recorder_->sampleCount();
-    dragWith(button, from, to);
+    desktop::dragBetweenPrograms(from, to, button);
     // Long enough for any cue to sound whole, and for a second to follow.
     const double longest =
         std::max(cues_->seconds(QStringLiteral("2")), cues_->seconds(QStringLiteral("4")));

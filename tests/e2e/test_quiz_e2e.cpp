@@ -5,8 +5,10 @@
 // recording of the session's null sink. Run with QT_SCALE_FACTOR=2 it does the
 // same at double density.
 #include "desktop.h"
+#include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "form1.h"
@@ -30,30 +32,7 @@
 using desktop::WindowId;
 using namespace std::chrono_literals;
 
-namespace {
-
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The title as the program shows it: a left-to-right mark, then the caption.
-const QString kTestScreenName =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
-
-// How far apart two pictures of the same size are: the sum of the differences
-// of their colour channels.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestQuizE2E : public QObject {
     Q_OBJECT
@@ -127,13 +106,9 @@ void TestQuizE2E::initTestCase() {
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
 
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 5000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 5000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
 }
 
 QImage TestQuizE2E::screen() const {
@@ -154,7 +129,7 @@ QString TestQuizE2E::readBox(const QImage &shot, int n) const {
     QString best;
     qint64 bestDistance = std::numeric_limits<qint64>::max();
     for (const auto &[text, look] : boxLooks_) {
-        const qint64 d = distance(seen, look);
+        const qint64 d = desktop::imageDistance(seen, look);
         if (d < bestDistance) {
             bestDistance = d;
             best = text;
@@ -218,11 +193,8 @@ QStringList TestQuizE2E::waitForCues(size_t from) const {
 }
 
 void TestQuizE2E::openFromTheMenu() {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(QStringLiteral("aktbar"));
-    const QPoint command = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + command * scale_);
-    screen_ = desktop::waitForWindow(kTestScreenName, 5000);
+    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("aktbar")));
+    screen_ = desktop::waitForWindow(kForm7Name, 5000);
     QVERIFY(screen_);
     QVERIFY(desktop::waitUntilDrawn(screen_, 5000));
     const QRect place = desktop::geometry(screen_);
@@ -304,7 +276,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
         slot->setCaption(QString::number(product));
         const QImage answered = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage seen = onScreen(shot, slot);
-        QVERIFY2(distance(seen, answered) < distance(seen, empty),
+        QVERIFY2(desktop::imageDistance(seen, answered) < desktop::imageDistance(seen, empty),
                  qPrintable(QString::number(row)));
     }
 }
@@ -350,7 +322,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
         slot->setCaption(QStringLiteral("97"));
         const QImage answered = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage seen = onScreen(shot, slot);
-        QVERIFY(distance(seen, empty) < distance(seen, answered));
+        QVERIFY(desktop::imageDistance(seen, empty) < desktop::imageDistance(seen, answered));
         return;
     }
     QFAIL("no drop landed while the shuffle rolled");

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "twips.h"
 #include "windowframe.h"
+#include "windownames.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -29,7 +30,6 @@ using desktop::WindowId;
 namespace {
 
 const QString kSplashName = QStringLiteral("^ {49}Kelvaro$");
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 const QString kBoxName = QStringLiteral("^Kelvaro$");
 // Arabic titles begin with a left-to-right mark, so that their leading blanks
 // stand at their left as in the Latin ones.

@@ -13,8 +13,11 @@
 // monitors; the counting screen's numeral is read off the screen by comparing
 // it with the same label drawn here on an identical, off-screen window.
 #include "desktop.h"
+#include "form3board.h"
+#include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -52,20 +55,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-// The titles as the program shows them: a left-to-right mark, then the caption.
-const QString kForm3Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-const QString kForm4Name =
-    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
-const QString kForm7Name =
-    QStringLiteral("^") +
-    displayedTitle(QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")) +
-    QStringLiteral("$");
-const QString kForm5Name = QStringLiteral("^") +
-                           displayedTitle(QString(81, u' ') + QStringLiteral("تعلم الأعداد")) +
-                           QStringLiteral("$");
-
 // The count the counting screen is given, and the numbers it shows meanwhile.
 constexpr int kCountTo = 9;
 constexpr int kStepMs = 2000;
@@ -91,25 +80,6 @@ double processorMs(qint64 pid) {
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The sum of the differences of the colour channels; images of another size
-// are as far apart as can be.
-qint64 distance(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return std::numeric_limits<qint64>::max();
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) +
-                   std::abs(qGreen(p[column]) - qGreen(q[column])) +
-                   std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum;
 }
 
 } // namespace
@@ -141,12 +111,14 @@ private:
     void openFromMenu(const char *command);
 
     // On the multiplication-table screen, from a place of its design (twips).
-    QPoint onForm3(const QRect &twipsPlace) const;
+    QPoint onForm3(const QRect &twipsPlace) const {
+        return form3board::centre(desktop::geometry(form3_).topLeft(), scale_, twipsPlace);
+    }
     QPoint tile(int number) const {
-        return onForm3(board::tilePlace(Form3::boardDesign(), number));
+        return form3board::tile(desktop::geometry(form3_).topLeft(), scale_, number);
     }
     QPoint slotOfRow(int row) const {
-        return onForm3(Form3::boardDesign().answerSlots.at(size_t(row - 1)).place);
+        return form3board::slotOfRow(desktop::geometry(form3_).topLeft(), scale_, row);
     }
     bool slotShowsText(int row) const;
     // Drags and waits until a cue it caused has had time to sound whole; when
@@ -221,16 +193,12 @@ void TestSoundFaultsE2E::initTestCase() {
     QVERIFY(!serverAnswers());
 
     desktopWindows_ = desktop::windowsNamed(QStringLiteral("."));
-    program_.setProcessEnvironment(desktop::programEnvironment());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer started;
     started.start();
-    program_.start(QStringLiteral(KELVARO_APP_DIR "/kelvaro"), {});
-    QVERIFY(program_.waitForStarted());
     // The splash window stands for 6 s; then the menu, as with a server.
-    menu_ = desktop::waitForWindow(kMenuName, 15000);
-    QVERIFY(menu_);
-    QVERIFY(desktop::waitUntilDrawn(menu_, 3000));
+    QString failure;
+    menu_ = startProgramWithMenu(program_, 3000, &failure);
+    QVERIFY2(menu_, qPrintable(failure));
     qInfo("without a sound server the main menu came %lld ms after the start", started.elapsed());
     // Nothing keeps looking for the server meanwhile: the program rests.
     const double before = processorMs(program_.processId());
@@ -300,35 +268,15 @@ bool TestSoundFaultsE2E::noOtherWindows(WindowId screen) const {
 }
 
 void TestSoundFaultsE2E::openFromMenu(const char *command) {
-    QMenuBar *bar = menuReplica_->menuBar();
-    auto *action = menuReplica_->findChild<QAction *>(QLatin1String(command));
-    if (!action)
+    if (!clickMenuCommand(menu_, *menuReplica_, scale_, QLatin1String(command)))
         qFatal("no menu command %s", command);
-    const QPointF inMenu = bar->mapTo(menuReplica_.get(), bar->actionGeometry(action).center());
-    desktop::click(desktop::geometry(menu_).topLeft() + (inMenu * scale_).toPoint());
-}
-
-QPoint TestSoundFaultsE2E::onForm3(const QRect &twipsPlace) const {
-    const QRect r =
-        twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
-    return desktop::geometry(form3_).topLeft() + (QPointF(r.center()) * scale_).toPoint();
 }
 
 bool TestSoundFaultsE2E::slotShowsText(int row) const {
     const QImage shot = desktop::grab(form3_);
     if (shot.isNull())
         qFatal("the screen could not be read");
-    const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
-    const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
-    const QRect inside =
-        QRect((QPointF(r.topLeft()) * scale_).toPoint(), r.size() * scale_)
-            .adjusted(int(3 * scale_), int(3 * scale_), -int(3 * scale_), -int(3 * scale_));
-    int dark = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (qGray(shot.pixel(x, y)) < 100)
-                ++dark;
-    return dark > 20;
+    return form3board::slotShowsText(shot, QPoint(0, 0), scale_, row);
 }
 
 Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
@@ -371,7 +319,7 @@ int TestSoundFaultsE2E::readNumeral() {
         label->setCaption(n == 0 ? QString() : QStringLiteral(" %1").arg(n));
         QImage drawn = countingReplica_->grab(place).toImage();
         drawn.setDevicePixelRatio(1);
-        const qint64 d = distance(shown, drawn);
+        const qint64 d = desktop::imageDistance(shown, drawn);
         if (d < best) {
             best = d;
             nearest = n;

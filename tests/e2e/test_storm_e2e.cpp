@@ -20,6 +20,7 @@
 // menu and for each screen (500 unless given; the read-me screen gets half).
 #include "desktop.h"
 #include "fastinput.h"
+#include "windownames.h"
 
 #include "form1.h"
 #include "form3.h"
@@ -49,8 +50,6 @@
 using desktop::WindowId;
 
 namespace {
-
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 
 int environmentNumber(const char *name, int otherwise) {
     bool ok = false;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "board.h"
+#include "form3.h"
+#include "twips.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+// Where the multiplication screen's tiles and answer slots stand, read from
+// its design, and what a slot shows, for the tests that drag on that screen.
+// `origin` is where the screen's client area begins (on the screen, or (0, 0)
+// in a picture of the window alone) and `scale` its device pixel ratio.
+namespace form3board {
+
+// The middle of a place of the screen's design (in twips), in device pixels.
+inline QPoint centre(QPoint origin, qreal scale, const QRect &twipsPlace) {
+    const QRect r =
+        twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
+    return origin + (QPointF(r.center()) * scale).toPoint();
+}
+
+inline QPoint tile(QPoint origin, qreal scale, int number) {
+    return centre(origin, scale, board::tilePlace(Form3::boardDesign(), number));
+}
+
+inline QPoint slotOfRow(QPoint origin, qreal scale, int row) {
+    return centre(origin, scale, Form3::boardDesign().answerSlots.at(size_t(row - 1)).place);
+}
+
+// Whether the answer slot of `row` shows text in `shot`: more than 20 dark
+// pixels inside it, 3 pixels in from its border.
+inline bool slotShowsText(const QImage &shot, QPoint origin, qreal scale, int row) {
+    const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
+    const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
+    const QRect inside =
+        QRect(origin + (QPointF(r.topLeft()) * scale).toPoint(), r.size() * scale)
+            .adjusted(int(3 * scale), int(3 * scale), -int(3 * scale), -int(3 * scale));
+    int dark = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                ++dark;
+    return dark > 20;
+}
+
+} // namespace form3board
