@@ -629,18 +629,34 @@ bool TestStormE2E::settle() {
                     onScreen(f.rect.topLeft(), s.replica->findChild<QWidget *>(s.back)).center());
             else
                 altF4();
-            if (!desktop::waitForWindowGone(f.window, 3000)) {
-                // Now and then after a storm on the counting screen the back
-                // button takes no click until Escape has been pressed (the
-                // toolkit cancels a drag on Escape). Said in the log, then
-                // done as a child would: Escape, and back once more.
-                qWarning("the %s screen did not answer its back button (the pointer %s); "
-                         "Escape, then back again",
-                         qPrintable(s.name),
-                         fastinput::pointerGrabbed() ? "held by a grab" : "not grabbed");
-                keyPress(fastinput::keysym::Escape);
-                pause(300);
+            if (desktop::waitForWindowGone(f.window, 3000))
+                break;
+            // The storm's last events may have called up a message box that
+            // comes only after the screen was seen in front: the counting
+            // screen's when the picture dialog closes without a picture, the
+            // arithmetic screen's when a start finds no operation chosen. The
+            // box is modal, and the click on the back button goes nowhere.
+            // The box is closed next time round, and the screen after it.
+            if (const Front now = front(); now.kind == Kind::Other) {
+                qInfo("storm: \"%s\" (%dx%d) came over the %s screen and took the click on "
+                      "its back button",
+                      qPrintable(windows_.value(now.window).name), now.rect.width(),
+                      now.rect.height(), qPrintable(s.name));
+                break;
             }
+            // A press on a tile starts its drag inside the press. Now and
+            // then, after a quick tap on a busy machine, the toolkit never
+            // takes in the release of that press: its drag runs on, with the
+            // pointer grabbed for its icon window, and the next press
+            // anywhere ends the drag instead of doing its work. Said in the
+            // log, then done as a child would: Escape (should a drag still
+            // run), and back once more.
+            qWarning("the %s screen did not answer its back button, with nothing over it "
+                     "(the pointer %s); Escape, then back again",
+                     qPrintable(s.name),
+                     fastinput::pointerGrabbed() ? "held by a grab" : "not grabbed");
+            keyPress(fastinput::keysym::Escape);
+            pause(300);
             break;
         }
         case Kind::Other: {
