@@ -4,6 +4,7 @@
 #include "sound/mediaplayer.h"
 #include "twips.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,6 +15,34 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// Keeps the presses, double clicks and turns of the wheel that the toolkit
+// still delivers to widgets during its drag loop away from them while a tile
+// is dragged: a button pressed then would run its command inside the drag (a
+// message box of the screen opened inside the drag's loop, which holds the
+// pointer until it ends, leaves the box unreachable by the mouse). The drag
+// itself reads the mouse on the window, before any widget sees it.
+class DragInputGuard : public QObject {
+public:
+    DragInputGuard() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DragInputGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return watched->isWidgetType();
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 BoardLabel::BoardLabel(NumberBoard &board, int index, QWidget *parent)
     : CaptionLabel(parent), board_(board), index_(index) {
@@ -128,6 +157,7 @@ void NumberBoard::MouseDown(int index, Qt::MouseButton button) {
         return;
     dragging_ = true;
     const auto dragOver = qScopeGuard([this] { dragging_ = false; });
+    const DragInputGuard onlyTheDrag;
     BoardLabel *tile = Label2[index];
     // The drag starts at once, without waiting for the mouse to move, and runs
     // to its end inside this press: the drop and the screen's answer check

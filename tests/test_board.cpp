@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +75,7 @@ private slots:
     void pressRule();
     void dropThenChecksInsideThePress();
     void pressesDuringADragStartNoOther();
+    void buttonsDoNotAnswerDuringADrag();
     void drops_data();
     void drops();
     void dropsFromOtherProgramsAreCopies_data();
@@ -291,6 +293,32 @@ void TestBoard::dropThenChecksInsideThePress() {
     QTest::mousePress(w.element(board::tileOfNumber(18)), Qt::RightButton);
     QCOMPARE(events, (QStringList{"drag", "change 102 '18' depth 1", "drag over"}));
     QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+}
+
+void TestBoard::buttonsDoNotAnswerDuringADrag() {
+    // A press that the toolkit lets through to a button of the screen while a
+    // tile is dragged must not run the button's command inside the drag (where
+    // a message box it opens could not be reached by the mouse); once the drag
+    // is over, the button answers again.
+    BoardWindow w;
+    w.enableSlots();
+    auto *button = new QPushButton(QStringLiteral("start"), &w.window);
+    button->setGeometry(0, 0, 40, 20);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    int pressesSeen = 0;
+    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        pressesSeen = clicks;
+        dropOn(w.element(102), *drag.mimeData(), allowed);
+    });
+    QTest::mousePress(w.element(board::tileOfNumber(18)), Qt::LeftButton);
+    QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+    QCOMPARE(pressesSeen, 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
 }
 
 void TestBoard::pressesDuringADragStartNoOther() {
