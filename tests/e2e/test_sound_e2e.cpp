@@ -31,8 +31,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // The server's acknowledgement of a cue takes well under a millisecond as a
-// rule (the median is held to 5 ms); one cue may wait longer for the server to
-// be scheduled on a machine busy with other work.
+// rule, and a new cue follows the one it cuts off without a gap (the medians
+// are held to 5 ms); one cue may wait longer for the server to be scheduled on
+// a machine busy with other work.
 constexpr double worstDeliveryMs = 50;
 
 double milliseconds(Clock::duration duration) {
@@ -254,29 +255,47 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
 }
 
 void TestSoundE2e::newCueCutsOffThePlayingOne() {
-    const size_t from = recorder_->sampleCount();
-    QVERIFY(play(*player_, two_));
-    const Clock::time_point twoRequested = requests_.back();
-    std::this_thread::sleep_until(twoRequested + 100ms);
-    QVERIFY(play(*player_, four_));
-    const Clock::time_point fourRequested = requests_.back();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
+    // Several cut-offs, at various moments of the right-answer cue: each must be
+    // heard as such, and the median holds the tight bounds, since a server that
+    // is scheduled late on a busy machine may play one period of silence (about
+    // 12 ms on PipeWire) between the two cues now and then.
+    std::vector<double> gapsMs;
+    std::vector<double> offsetsMs;
+    for (const auto after : {100ms, 130ms, 160ms, 115ms, 145ms}) {
+        const size_t from = recorder_->sampleCount();
+        QVERIFY(play(*player_, two_));
+        const Clock::time_point twoRequested = requests_.back();
+        std::this_thread::sleep_until(twoRequested + after);
+        QVERIFY(play(*player_, four_));
+        const Clock::time_point fourRequested = requests_.back();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
 
-    const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("2- 4"));
-    const CueMatch &two = heard.matches.at(0);
-    const CueMatch &four = heard.matches.at(1);
-    // The right-answer cue sounds up to the wrong-answer cue, with no gap, and
-    // none of it is left under the new cue (which matched whole).
-    const double gapMs = (double(four.start) - double(two.start + two.length)) * 1000 / rate;
-    qInfo("cut-off: the old cue stops %.2f ms before the new cue starts", gapMs);
-    QVERIFY2(gapMs <= 5, qPrintable(QString::number(gapMs)));
-    // The new cue starts as far into the old one as it was asked for later.
-    const double apartMs = double(four.start - two.start) * 1000 / rate;
-    const double askedApartMs = milliseconds(fourRequested - twoRequested);
-    QVERIFY2(std::abs(apartMs - askedApartMs) < 15,
-             qPrintable(
-                 QStringLiteral("%1 ms apart, asked %2 ms apart").arg(apartMs).arg(askedApartMs)));
+        const Heard heard = heardSince(from);
+        QCOMPARE(heard.sequence, QStringLiteral("2- 4"));
+        const CueMatch &two = heard.matches.at(0);
+        const CueMatch &four = heard.matches.at(1);
+        // The right-answer cue sounds up to the wrong-answer cue, and none of it
+        // is left under the new cue (which matched whole).
+        const double gapMs = (double(four.start) - double(two.start + two.length)) * 1000 / rate;
+        // The new cue starts as far into the old one as it was asked for later.
+        const double apartMs = double(four.start - two.start) * 1000 / rate;
+        const double offsetMs = std::abs(apartMs - milliseconds(fourRequested - twoRequested));
+        QVERIFY2(gapMs <= worstDeliveryMs && offsetMs <= worstDeliveryMs,
+                 qPrintable(QStringLiteral("cut off after %1 ms: a gap of %2 ms, %3 ms late")
+                                .arg(after.count())
+                                .arg(gapMs)
+                                .arg(offsetMs)));
+        gapsMs.push_back(gapMs);
+        offsetsMs.push_back(offsetMs);
+    }
+    const double gapMedian = median(gapsMs);
+    const double offsetMedian = median(offsetsMs);
+    qInfo("cut-off, %zu times: the old cue stops a median %.2f ms (at most %.2f ms) before the "
+          "new cue starts, which starts a median %.2f ms (at most %.2f ms) off its time",
+          gapsMs.size(), gapMedian, *std::max_element(gapsMs.begin(), gapsMs.end()), offsetMedian,
+          *std::max_element(offsetsMs.begin(), offsetsMs.end()));
+    QVERIFY2(gapMedian <= 5, qPrintable(QString::number(gapMedian)));
+    QVERIFY2(offsetMedian < 15, qPrintable(QString::number(offsetMedian)));
 }
 
 void TestSoundE2e::cueAfterManyStopsIsHeard() {
