@@ -24,9 +24,13 @@
 #                                            as the default; prints the new
 #                                            processes as KELVARO_SOUND_SERVER_PIDS
 #                                            names them
+# and replace the window manager with a new one, which takes over the windows
+# as they are (a window manager that has kept the pointer grabbed lets it go):
+#   desktop-session.sh --window-manager replace
 set -euo pipefail
 
-if [ "${1:-}" != --sound-server ] && [ -z "${KELVARO_IN_SESSION_BUS:-}" ]; then
+if [ "${1:-}" != --sound-server ] && [ "${1:-}" != --window-manager ] &&
+    [ -z "${KELVARO_IN_SESSION_BUS:-}" ]; then
     export KELVARO_IN_SESSION_BUS=1
     exec dbus-run-session -- "$0" "$@"
 fi
@@ -159,11 +163,62 @@ wait_for_sound_server() {
         fail "the sound server ($sound), asked to make \"kelvaro\" the default," "$(sound_log)"
 }
 
-if [ "${1:-}" = --sound-server ]; then
+# The window manager's process: a replacement is not this shell's child, so it
+# is kept in a file of the runtime folder.
+window_manager_pid_file() { echo "$XDG_RUNTIME_DIR/window-manager.pid"; }
+
+wm_answers() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Starts metacity, replacing the one that runs if there is one, and notes it.
+start_window_manager() {
+    metacity --sm-disable "$@" </dev/null >>"$XDG_RUNTIME_DIR/metacity.log" 2>&1 &
+    echo $! >"$(window_manager_pid_file)"
+}
+
+# stop_window_manager: stops the window manager that runs now and waits until
+# it is gone (it is killed after 5 s).
+stop_window_manager() {
+    local pid
+    [ -f "$(window_manager_pid_file)" ] || return 0
+    pid=$(cat "$(window_manager_pid_file)")
+    kill "$pid" 2>/dev/null || true
+    for i in $(seq 100); do
+        running "$pid" || break
+        [ "$i" = 50 ] && kill -KILL "$pid" 2>/dev/null
+        sleep 0.1
+    done
+    rm -f "$(window_manager_pid_file)"
+}
+
+if [ "${1:-}" = --sound-server ] || [ "${1:-}" = --window-manager ]; then
     if [ -z "${KELVARO_DESKTOP_SESSION:-}" ] || [ ! -d "${XDG_RUNTIME_DIR:-}" ]; then
-        echo "desktop-session.sh: --sound-server is for commands inside a session" >&2
+        echo "desktop-session.sh: $1 is for commands inside a session" >&2
         exit 2
     fi
+fi
+
+if [ "${1:-}" = --window-manager ]; then
+    [ "${2:-}" = replace ] || {
+        echo "desktop-session.sh: --window-manager replace" >&2
+        exit 2
+    }
+    old=$(cat "$(window_manager_pid_file)")
+    start_window_manager --replace
+    # The old one leaves once the new one has taken the screen from it.
+    for _ in $(seq 200); do
+        running "$old" || break
+        sleep 0.1
+    done
+    running "$old" && fail "the old window manager, asked to leave," "$XDG_RUNTIME_DIR/metacity.log"
+    for _ in $(seq 200); do
+        wm_answers && break
+        sleep 0.1
+    done
+    wm_answers || fail "the new window manager (metacity)" "$XDG_RUNTIME_DIR/metacity.log"
+    exit 0
+fi
+
+if [ "${1:-}" = --sound-server ]; then
     case ${2:-} in
     kill) stop_sound_server KILL ;;
     start)
@@ -188,6 +243,7 @@ cleanup() {
     local pid
     # The sound server first, whether it is the first one or a restarted one.
     stop_sound_server TERM
+    stop_window_manager
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$runtime"
@@ -210,8 +266,7 @@ pids+=($!)
 read -r -t 20 display <"$runtime/display" || fail "the X server (Xvfb)" "$runtime/xvfb.log"
 export DISPLAY=:$display
 
-metacity --sm-disable >"$runtime/metacity.log" 2>&1 &
-pids+=($!)
+start_window_manager
 
 start_sound_server
 KELVARO_SOUND_SERVER_PIDS=$(tr '\n' ' ' <"$(server_pids_file)")
@@ -220,7 +275,7 @@ export KELVARO_SOUND_SERVER_PIDS=${KELVARO_SOUND_SERVER_PIDS% }
 # Wait until the window manager and the sound server answer.
 wm_ready=0
 for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && wm_ready=1 && break
+    wm_answers && wm_ready=1 && break
     sleep 0.1
 done
 [ $wm_ready = 1 ] || fail "the window manager (metacity)" "$runtime/metacity.log"

@@ -146,6 +146,8 @@ private:
     // Closes what the storm left open over the screen or the menu, and goes
     // back to the menu.
     bool settle();
+    // Replaces the window manager when it holds the pointer (see the function).
+    void releaseWindowManagerGrab();
 
     QProcess program_;
     QTemporaryDir logDir_;
@@ -154,6 +156,7 @@ private:
     int eventsPerPhase_ = 0;
     int event_ = 0; // events sent in the current phase
     int restarts_ = 0;
+    int windowManagers_ = 0; // replaced for holding the pointer
     WindowId menu_ = 0;
     std::unique_ptr<Form1> menuReplica_;
     std::vector<Screen> screens_;
@@ -611,6 +614,24 @@ void TestStormE2E::actOnOther(const Front &f) {
     }
 }
 
+// Now and then (about one storm in ten on a busy machine, mostly right after a
+// screen opened from the menu) the window manager keeps the pointer grabbed
+// with no button held: a click then reaches no window, though keys still reach
+// the program. Nothing of the program's holds the pointer then: killing or
+// replacing metacity frees it. That is the window manager's fault, not the
+// program's, so it is replaced by a new one, which takes over the windows as
+// they are, and the storm goes on. A grab that outlives the replacement is the
+// program's, and the turn fails on it.
+void TestStormE2E::releaseWindowManagerGrab() {
+    desktop::run(qEnvironmentVariable("KELVARO_DESKTOP_SESSION"),
+                 {QStringLiteral("--window-manager"), QStringLiteral("replace")}, 30000);
+    ++windowManagers_;
+    if (fastinput::pointerGrabbed())
+        qWarning("the pointer is still held with a new window manager: the program holds it");
+    else
+        qInfo("storm: the window manager held the pointer; a new one let it go");
+}
+
 bool TestStormE2E::settle() {
     fastinput::releaseAll();
     QElapsedTimer clock;
@@ -651,12 +672,14 @@ bool TestStormE2E::settle() {
             // anywhere ends the drag instead of doing its work. Said in the
             // log, then done as a child would: Escape (should a drag still
             // run), and back once more.
+            const bool grabbed = fastinput::pointerGrabbed();
             qWarning("the %s screen did not answer its back button, with nothing over it "
                      "(the pointer %s); Escape, then back again",
-                     qPrintable(s.name),
-                     fastinput::pointerGrabbed() ? "held by a grab" : "not grabbed");
+                     qPrintable(s.name), grabbed ? "held by a grab" : "not grabbed");
             keyPress(fastinput::keysym::Escape);
             pause(300);
+            if (grabbed && fastinput::pointerGrabbed())
+                releaseWindowManagerGrab();
             break;
         }
         case Kind::Other: {
@@ -703,6 +726,7 @@ void TestStormE2E::storm() {
     QElapsedTimer clock;
     clock.start();
     const int restartsBefore = restarts_;
+    const int windowManagersBefore = windowManagers_;
     qint64 lookingMs = 0;
     // The read-me screen has nothing but pictures and text: half as many.
     const int events =
@@ -732,9 +756,9 @@ void TestStormE2E::storm() {
     for (auto it = tally_.cbegin(); it != tally_.cend(); ++it)
         tally.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
     qInfo("storm: %d events on the %s turn in %lld ms (%lld ms finding the front window), "
-          "%d clean exits and starts: %s",
+          "%d clean exits and starts, %d window managers replaced: %s",
           events, qPrintable(turn), clock.elapsed(), lookingMs, restarts_ - restartsBefore,
-          qPrintable(tally.join(QStringLiteral(", "))));
+          windowManagers_ - windowManagersBefore, qPrintable(tally.join(QStringLiteral(", "))));
     tally_.clear();
 }
 
