@@ -148,6 +148,8 @@ private:
     bool settle();
     // Replaces the window manager when it holds the pointer (see the function).
     void releaseWindowManagerGrab();
+    // Brings back the program's minimized windows, as a taskbar would.
+    void restoreMinimized();
 
     QProcess program_;
     QTemporaryDir logDir_;
@@ -632,10 +634,30 @@ void TestStormE2E::releaseWindowManagerGrab() {
         qInfo("storm: the window manager held the pointer; a new one let it go");
 }
 
+void TestStormE2E::restoreMinimized() {
+    const QStringList windows =
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                 QString::number(program_.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int restored = 0;
+    for (const QString &window : windows) {
+        constexpr quint32 iconicState = 3;
+        const QList<quint32> state =
+            desktop::cardinals(window.toULongLong(), QStringLiteral("WM_STATE"));
+        if (!state.isEmpty() && state.first() == iconicState) {
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
+            ++restored;
+        }
+    }
+    if (restored > 0)
+        qInfo("storm: %d minimized windows of the program brought back", restored);
+}
+
 bool TestStormE2E::settle() {
     fastinput::releaseAll();
     QElapsedTimer clock;
     clock.start();
+    int emptyLooks = 0;
     while (clock.elapsed() < 60000) {
         if (!keepAlive(QStringLiteral("the end of a turn")))
             return false;
@@ -700,6 +722,13 @@ bool TestStormE2E::settle() {
             break;
         }
         case Kind::None:
+            // Nothing of the program's on the screen: now and then a storm
+            // leaves its windows minimized (the menu and the screen over it
+            // both), and this desktop has no taskbar to bring them back.
+            // After a second they are brought back, as a taskbar's click
+            // would: the window manager is asked to activate them.
+            if (++emptyLooks % 10 == 0)
+                restoreMinimized();
             pause(100);
             break;
         }
