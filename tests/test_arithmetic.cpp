@@ -118,6 +118,7 @@ private slots:
     void drawAgainUsesTheRangeChosenMeanwhile();
     void realTimersDrawAProblem();
     void countingTimerCountsItsPeriods();
+    void drawTickBeforeTheOperandsCountedDrawsAgain();
     void operationChangedWhileAProblemStands();
     void startBeforeChoosingAnOperation();
     void repeatedStartRunsTwoCountingTimers();
@@ -270,11 +271,14 @@ void TestArithmetic::draw_data() {
                                                 << "8" << true << "";
     QTest::addRow("subtraction, equal operands") << 2 << "7"
                                                  << "7" << true << "";
-    // Operands emptied by a change of range after Start still ask for "0".
+    // Operands emptied by a change of range after Start, with no count since
+    // (a tick just after it), run on rather than stand as an empty problem.
     QTest::addRow("subtraction, operands emptied") << 2 << ""
-                                                   << "" << false << "0";
+                                                   << "" << true << "";
     QTest::addRow("addition, operands emptied") << 1 << ""
-                                                << "" << false << "0";
+                                                << "" << true << "";
+    QTest::addRow("addition, one operand emptied") << 1 << "4"
+                                                   << "" << true << "";
 }
 
 void TestArithmetic::draw() {
@@ -371,6 +375,31 @@ void TestArithmetic::countingTimerCountsItsPeriods() {
     QVERIFY(!s.first()->caption().isEmpty());
     s.chooseRange(7);
     QCOMPARE(s.first()->caption(), QString());
+}
+
+void TestArithmetic::drawTickBeforeTheOperandsCountedDrawsAgain() {
+    for (const int operation : {1, 2}) {
+        Screen s;
+        s.chooseOperation(operation);
+        s.chooseRange(4);
+        s.form->Command2_Click();
+        // The draw timer keeps its pace, and its tick comes before either
+        // operand has counted once: the operands run on to the next tick.
+        s.form->Timer3_Timer();
+        QCOMPARE(s.running().size(), 2);
+        QCOMPARE(s.expected()->caption(), QString());
+        QTest::qWait(100);
+        for (int tick = 0; tick < 10 && !s.running().isEmpty(); ++tick) {
+            s.form->Timer3_Timer();
+            QTest::qWait(50);
+        }
+        QVERIFY(s.running().isEmpty());
+        const int a = s.first()->caption().toInt();
+        const int b = s.second()->caption().toInt();
+        QVERIFY2(a >= 1 && a <= 20 && b >= 1 && b <= 20,
+                 qPrintable(s.first()->caption() + u' ' + s.second()->caption()));
+        QCOMPARE(s.expected()->caption(), QString::number(operation == 1 ? a + b : a - b));
+    }
 }
 
 void TestArithmetic::operationChangedWhileAProblemStands() {

@@ -290,12 +290,20 @@ void Form4::Counting_Timer(int timer) {
 
 void Form4::Timer3_Timer() {
     catchUp();
+    const std::vector<int> numbers = Timer.indices();
+    const bool drawing = std::any_of(numbers.begin(), numbers.end(),
+                                     [this](int number) { return Timer[number]->isEnabled(); });
     board_->elements()[kSlot]->setEnabled(true);
-    for (const int number : Timer.indices())
+    for (const int number : numbers)
         Timer[number]->setEnabled(false);
     const Operation chosen = operation();
-    if (chosen == Operation::Subtraction &&
-        arithmetic::subtractionDrawsAgain(Label3->caption(), Label6->caption())) {
+    // The draw timer keeps its own pace, so a Start may come just before its
+    // tick, before an operand has counted once: such a draw goes on to the
+    // next tick, as a subtraction with the larger second operand does, rather
+    // than freeze an empty problem whose answer, "0", no tile can give.
+    const bool notCounted = drawing && (Label3->caption().isEmpty() || Label6->caption().isEmpty());
+    if (notCounted || (chosen == Operation::Subtraction &&
+                       arithmetic::subtractionDrawsAgain(Label3->caption(), Label6->caption()))) {
         const arithmetic::RangeTimers running = arithmetic::kRangeTimers[selectedRange()];
         Timer[running.first]->setEnabled(true);
         Timer[running.second]->setEnabled(true);

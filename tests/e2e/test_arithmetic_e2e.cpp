@@ -289,7 +289,9 @@ QString TestArithmeticE2E::readFace(const QImage &grab) {
 }
 
 bool TestArithmeticE2E::waitForProblem(int bound, int *first, int *second) {
-    QStringList numbers;
+    // An empty box is one of the readings: read as the nearest number, it
+    // would pass for a problem that stands.
+    QStringList numbers{QString()};
     for (int n = 1; n <= bound; ++n)
         numbers << QString::number(n);
     QElapsedTimer clock;
