@@ -220,10 +220,14 @@ void Form4::catchUp() {
             Counting_Timer(number);
 }
 
-void Form4::showOperandsWhileCounting() {
+bool Form4::operandsRunning() const {
     const std::vector<int> numbers = Timer.indices();
-    frame_->setEnabled(std::any_of(numbers.begin(), numbers.end(),
-                                   [this](int number) { return Timer[number]->isEnabled(); }));
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [this](int number) { return Timer[number]->isEnabled(); });
+}
+
+void Form4::showOperandsWhileCounting() {
+    frame_->setEnabled(operandsRunning());
 }
 
 void Form4::Operation_Click(int option) {
@@ -290,11 +294,9 @@ void Form4::Counting_Timer(int timer) {
 
 void Form4::Timer3_Timer() {
     catchUp();
-    const std::vector<int> numbers = Timer.indices();
-    const bool drawing = std::any_of(numbers.begin(), numbers.end(),
-                                     [this](int number) { return Timer[number]->isEnabled(); });
+    const bool drawing = operandsRunning();
     board_->elements()[kSlot]->setEnabled(true);
-    for (const int number : numbers)
+    for (const int number : Timer.indices())
         Timer[number]->setEnabled(false);
     const Operation chosen = operation();
     // The draw timer keeps its own pace, so a Start may come just before its

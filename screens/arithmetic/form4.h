@@ -55,6 +55,8 @@ private:
     void clearFeedback();
     // The frame timer runs while a counting timer does.
     void showOperandsWhileCounting();
+    // Whether a counting timer runs: the operands are being drawn.
+    bool operandsRunning() const;
 
     arithmetic::Counters &counters_;
 
