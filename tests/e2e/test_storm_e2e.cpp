@@ -622,8 +622,9 @@ void TestStormE2E::actOnOther(const Front &f) {
 // the program. Nothing of the program's holds the pointer then: killing or
 // replacing metacity frees it. That is the window manager's fault, not the
 // program's, so it is replaced by a new one, which takes over the windows as
-// they are, and the storm goes on. A grab that outlives the replacement is the
-// program's, and the turn fails on it.
+// they are, and the storm goes on. A grab that outlives the replacement is
+// reported as the program's; the clean-up goes on trying, and the turn fails
+// if the screen still does not answer within its minute.
 void TestStormE2E::releaseWindowManagerGrab() {
     desktop::run(qEnvironmentVariable("KELVARO_DESKTOP_SESSION"),
                  {QStringLiteral("--window-manager"), QStringLiteral("replace")}, 30000);
