@@ -1,7 +1,7 @@
 #include "shell.h"
 
-#include "form1.h"
-#include "form2.h"
+#include "mainmenu.h"
+#include "splash.h"
 
 Shell::Shell() = default;
 
@@ -10,14 +10,14 @@ Shell::~Shell() {
 }
 
 void Shell::start() {
-    splash_ = new Form2([this] { showMainMenu(); });
+    splash_ = new Splash([this] { showMainMenu(); });
     splash_->show();
 }
 
 void Shell::showMainMenu() {
     if (!mainMenu_) {
-        mainMenu_ = std::make_unique<Form1>();
-        connect(mainMenu_.get(), &Form1::programEnded, this, &Shell::programEnded);
+        mainMenu_ = std::make_unique<MainMenu>();
+        connect(mainMenu_.get(), &MainMenu::programEnded, this, &Shell::programEnded);
     }
     mainMenu_->showMainMenu();
 }

@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include "form2.h"
+#include "splash.h"
 
 #include <memory>
 
-class Form1;
+class MainMenu;
 
 // Start-up and the program's two lasting windows: the splash first, then the
 // main menu, which lives until the program ends.
@@ -20,8 +20,8 @@ public:
     // Shows the splash window; nothing else happens until its timer fires.
     void start();
 
-    Form2 *splash() const { return splash_; }
-    Form1 *mainMenu() const { return mainMenu_.get(); }
+    Splash *splash() const { return splash_; }
+    MainMenu *mainMenu() const { return mainMenu_.get(); }
 
 signals:
     void programEnded();
@@ -29,6 +29,6 @@ signals:
 private:
     void showMainMenu();
 
-    QPointer<Form2> splash_;
-    std::unique_ptr<Form1> mainMenu_;
+    QPointer<Splash> splash_;
+    std::unique_ptr<MainMenu> mainMenu_;
 };

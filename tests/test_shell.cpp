@@ -1,9 +1,9 @@
-#include "form1.h"
-#include "form2.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "screenwindow.h"
 #include "shell.h"
 #include "sound/mediaplayer.h"
+#include "splash.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 
 namespace {
 
-QAction *menuCommand(Form1 &menu, const char *name) {
+QAction *menuCommand(MainMenu &menu, const char *name) {
     return menu.findChild<QAction *>(QLatin1String(name));
 }
 
@@ -83,18 +83,18 @@ void TestShell::splashLastsSixSecondsThenMainMenu() {
 
 void TestShell::splashRefusesClose() {
     bool shown = false;
-    Form2 splash([&] { shown = true; });
+    Splash splash([&] { shown = true; });
     splash.show();
     QVERIFY(!splash.close());
     QVERIFY(splash.isVisible());
-    splash.Timer1_Timer();
+    splash.endSplash();
     QVERIFY(shown);
     QVERIFY(!splash.isVisible());
     QVERIFY(!splash.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TestShell::mainMenuLayout() {
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     QCOMPARE(menu.windowTitle(), QString(64, u' ') + QStringLiteral("Kelvaro"));
     QCOMPARE(menu.centralWidget()->size(), QSize(723, 506));
@@ -125,7 +125,7 @@ void TestShell::mainMenuLayout() {
 }
 
 void TestShell::mainMenuRefusesClose() {
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     QVERIFY(!menu.close());
     QVERIFY(menu.isVisible());
@@ -168,7 +168,7 @@ void TestShell::menuCommandsOpenScreensModally() {
     QFETCH(QString, backCaption);
     QFETCH(QRect, backGeometry);
 
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     SeenScreen seen;
     answerNextModal([&](QWidget *modal) {
@@ -216,7 +216,7 @@ void TestShell::menuCommandsOpenScreensModally() {
 }
 
 void TestShell::reopenedScreenStartsAfresh() {
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     QString captionAtSecondOpening;
     answerNextModal([&](QWidget *modal) {
@@ -235,7 +235,7 @@ void TestShell::reopenedScreenStartsAfresh() {
 }
 
 void TestShell::readMeScreenClosesWithItsCloseButton() {
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     SeenScreen seen;
     answerNextModal([&](QWidget *modal) {
@@ -262,7 +262,7 @@ void TestShell::readMeScreenClosesWithItsCloseButton() {
 }
 
 void TestShell::readMeScreenContent() {
-    Form1 menu;
+    MainMenu menu;
     struct Expected {
         int index;
         QRect geometry;
@@ -326,9 +326,9 @@ void TestShell::readMeScreenContent() {
 }
 
 void TestShell::exitAnsweredNoChangesNothing() {
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
-    QSignalSpy ended(&menu, &Form1::programEnded);
+    QSignalSpy ended(&menu, &MainMenu::programEnded);
     auto seen = answerNextMessageBox(QMessageBox::No);
     menuCommand(menu, "end")->trigger();
     QVERIFY(seen->seen);
@@ -346,7 +346,7 @@ void TestShell::exitAnsweredNoChangesNothing() {
 void TestShell::exitAnsweredYesEndsTheProgram() {
     Shell shell;
     shell.start();
-    shell.splash()->Timer1_Timer();
+    shell.splash()->endSplash();
     QVERIFY(shell.mainMenu());
     QSignalSpy ended(&shell, &Shell::programEnded);
     auto seen = answerNextMessageBox(QMessageBox::Yes);

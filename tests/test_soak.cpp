@@ -12,12 +12,12 @@
 #include "board.h"
 #include "captionlabel.h"
 #include "countstate.h"
-#include "form1.h"
 #include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "imagebox.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "numberboard.h"
 #include "numberwords.h"
 #include "numeric.h"
@@ -657,7 +657,7 @@ private slots:
 private:
     // Opens the screen by a click on its menu command and uses it; false if it
     // did not open or was not left.
-    bool openAndUse(Form1 &menu, const QString &screen, int cycle, Faults &faults);
+    bool openAndUse(MainMenu &menu, const QString &screen, int cycle, Faults &faults);
 
     RunLong lastClosed_;
 };
@@ -683,7 +683,7 @@ void TestSoak::cleanupTestCase() {
     qtHookData[RemoveQObject] = 0;
 }
 
-bool TestSoak::openAndUse(Form1 &menu, const QString &screen, int cycle, Faults &faults) {
+bool TestSoak::openAndUse(MainMenu &menu, const QString &screen, int cycle, Faults &faults) {
     const ScreenUse &use = screenUses().at(screen);
     bool opened = false;
     bool left = false;
@@ -745,7 +745,7 @@ void TestSoak::openAndLeaveManyTimes() {
     QFETCH(QStringList, screens);
     const int cycles = std::max(cyclesPerScreen() / int(screens.size()), 2 * kWarmUpCycles);
 
-    Form1 menu;
+    MainMenu menu;
     menu.showMainMenu();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
 

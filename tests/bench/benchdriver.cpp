@@ -15,8 +15,8 @@
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
-#include "form1.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "twips.h"
 #include "window.h"
 
@@ -76,7 +76,7 @@ int driveArithmetic(WindowId menu, bool start) {
         return 0;
     }
     look::applyApplicationLook(*qApp);
-    Form1 replica;
+    MainMenu replica;
     replica.show();
     QMenuBar *bar = replica.menuBar();
     auto *action = replica.findChild<QAction *>(QLatin1String(arithmetic.command));
@@ -110,7 +110,7 @@ int main(int argc, char *argv[]) {
         return driveArithmetic(menu, what == QLatin1String("arithmetic-start"));
 
     look::applyApplicationLook(app);
-    Form1 replica;
+    MainMenu replica;
     replica.show();
     QMenuBar *bar = replica.menuBar();
     const QPoint menuCorner = desktop::geometry(menu).topLeft();

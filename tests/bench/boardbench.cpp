@@ -22,9 +22,9 @@
 #include "soundrecorder.h"
 
 #include "board.h"
-#include "form1.h"
 #include "form3.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/soundbank.h"
 #include "twips.h"
@@ -182,7 +182,7 @@ QStringList moveTo(QPoint p, bool sync = true) {
 
 struct Bench {
     qreal scale = 1;
-    std::unique_ptr<Form1> replica;
+    std::unique_ptr<MainMenu> replica;
     WindowId menu = 0;
 
     QPoint inForm3(WindowId window, const QRect &twipsPlace) const {
@@ -300,7 +300,7 @@ int main(int argc, char *argv[]) {
     if (!bench.menu)
         return fail(QStringLiteral("the main menu did not show"));
     look::applyApplicationLook(app);
-    bench.replica = std::make_unique<Form1>();
+    bench.replica = std::make_unique<MainMenu>();
     bench.replica->show();
     bench.scale = bench.replica->devicePixelRatioF();
 

@@ -12,8 +12,8 @@
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
-#include "form1.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -135,7 +135,7 @@ int main(int argc, char *argv[]) {
     if (!menu)
         return fail(QStringLiteral("the main menu did not show"));
     look::applyApplicationLook(app);
-    Form1 replica;
+    MainMenu replica;
     replica.show();
     const qreal scale = replica.devicePixelRatioF();
     QMenuBar *bar = replica.menuBar();

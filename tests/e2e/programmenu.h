@@ -3,7 +3,7 @@
 #include "desktop.h"
 #include "windownames.h"
 
-#include "form1.h"
+#include "mainmenu.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -42,7 +42,7 @@ inline desktop::WindowId startProgramWithMenu(QProcess &program, int drawnMs, QS
 // `menu`, aiming by `replica`, an identical menu window built by the test at
 // device pixel ratio `scale`. False, with nothing clicked, when the replica
 // has no such command.
-inline bool clickMenuCommand(desktop::WindowId menu, Form1 &replica, qreal scale,
+inline bool clickMenuCommand(desktop::WindowId menu, MainMenu &replica, qreal scale,
                              const QString &command) {
     QMenuBar *bar = replica.menuBar();
     auto *action = replica.findChild<QAction *>(command);

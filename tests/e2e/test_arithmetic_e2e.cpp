@@ -17,10 +17,10 @@
 
 #include "board.h"
 #include "captionlabel.h"
-#include "form1.h"
 #include "form4.h"
 #include "imagebox.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -93,7 +93,7 @@ private:
     WindowId screen_ = 0;
     QPoint origin_; // the screen's client area on the display
     qreal scale_ = 1;
-    std::unique_ptr<Form1> menuReplica_;
+    std::unique_ptr<MainMenu> menuReplica_;
     arithmetic::Counters replicaCounters_;
     std::unique_ptr<Form4> replica_;
     std::map<QString, std::vector<int16_t>> cues_;
@@ -103,7 +103,7 @@ private:
 void TestArithmeticE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<Form1>();
+    menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     replica_ = std::make_unique<Form4>(nullptr, replicaCounters_);
     replica_->show();

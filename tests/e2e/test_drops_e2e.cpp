@@ -24,12 +24,12 @@
 
 #include "board.h"
 #include "captionlabel.h"
-#include "form1.h"
 #include "form3.h"
 #include "form4.h"
 #include "form7.h"
 #include "imagebox.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 
@@ -198,7 +198,7 @@ private:
     QPoint peerSource_;
     QPoint peerEdit_;
     WindowId menu_ = 0;
-    std::unique_ptr<Form1> menuReplica_;
+    std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<Form3> form3_;
     arithmetic::Counters replicaCounters_;
     std::unique_ptr<Form4> form4_;
@@ -213,7 +213,7 @@ private:
 void TestDropsE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<Form1>();
+    menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
 

@@ -11,9 +11,9 @@
 #include "windownames.h"
 
 #include "board.h"
-#include "form1.h"
 #include "form3.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "twips.h"
 
@@ -75,7 +75,7 @@ private:
     WindowId menu_ = 0;
     WindowId window_ = 0;
     QRect form3_;
-    std::unique_ptr<Form1> replica_;
+    std::unique_ptr<MainMenu> replica_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
@@ -83,7 +83,7 @@ private:
 void TestForm3E2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    replica_ = std::make_unique<Form1>();
+    replica_ = std::make_unique<MainMenu>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
 

@@ -6,8 +6,8 @@
 #include "soundmatch.h"
 #include "soundrecorder.h"
 
-#include "form1.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
 #include "twips.h"
@@ -146,7 +146,7 @@ void TestInstallE2E::installedProgramSpeaksOnTheCountingScreen() {
     // Where the counting command lies, from a main menu built here with the
     // same fonts and style (off-screen).
     look::applyApplicationLook(*qApp);
-    Form1 replica;
+    MainMenu replica;
     replica.show();
     const qreal scale = replica.devicePixelRatioF();
     QMenuBar *bar = replica.menuBar();

@@ -11,9 +11,9 @@
 #include "windownames.h"
 
 #include "board.h"
-#include "form1.h"
 #include "form7.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -71,7 +71,7 @@ private:
     WindowId screen_ = 0;
     QPoint origin_; // the test screen's client area on the screen
     qreal scale_ = 1;
-    std::unique_ptr<Form1> menuReplica_;
+    std::unique_ptr<MainMenu> menuReplica_;
     quiz::ShuffleCounter replicaCounter_;
     std::unique_ptr<Form7> replica_;
     std::map<QString, QImage> boxLooks_; // a factor box showing each text
@@ -83,7 +83,7 @@ private:
 void TestQuizE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<Form1>();
+    menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     replica_ = std::make_unique<Form7>(nullptr, replicaCounter_);
     replica_->show();

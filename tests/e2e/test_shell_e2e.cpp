@@ -1,12 +1,12 @@
 #include "board.h"
 #include "controlarray.h"
 #include "desktop.h"
-#include "form1.h"
 #include "form3.h"
 #include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
 #include "twips.h"
@@ -152,7 +152,7 @@ private:
     // From the start until the main menu follows the splash, every check races
     // the program's six-second timer: screenshots wait until it has fired.
     std::optional<desktop::TimedStretch> splashTime_;
-    std::unique_ptr<Form1> replica_;
+    std::unique_ptr<MainMenu> replica_;
     qreal scale_ = 1;
     // Every window offers the desktop its icon at each of the program's
     // sizes, in device pixels (at double density up to the largest image).
@@ -170,7 +170,7 @@ void TestShellE2E::initTestCase() {
     if (panel_)
         QVERIFY2(panel_->isReserved(), "the window manager leaves the panel's strip free");
     look::applyApplicationLook(*qApp);
-    replica_ = std::make_unique<Form1>();
+    replica_ = std::make_unique<MainMenu>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
     for (const int size : pictures::kIconSizes) {
@@ -598,7 +598,7 @@ QPoint TestShellE2E::menuCommandPoint(const char *command) const {
 }
 
 QPoint TestShellE2E::messageButtonPoint(WindowId box, QMessageBox::StandardButton button) const {
-    const auto replicaBox = makeMessageBox(nullptr, Form1::kExitQuestion, QMessageBox::Question,
+    const auto replicaBox = makeMessageBox(nullptr, MainMenu::kExitQuestion, QMessageBox::Question,
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     replicaBox->show();
     const QRect real = desktop::geometry(box);

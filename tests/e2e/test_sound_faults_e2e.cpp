@@ -21,12 +21,12 @@
 
 #include "board.h"
 #include "captionlabel.h"
-#include "form1.h"
 #include "form3.h"
 #include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
@@ -147,7 +147,7 @@ private:
     WindowId form3_ = 0;
     WindowId form5_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
-    std::unique_ptr<Form1> menuReplica_;
+    std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<Form5> countingReplica_;
     arithmetic::Counters arithmeticCounters_;
     std::unique_ptr<Form4> arithmeticReplica_;
@@ -163,7 +163,7 @@ void TestSoundFaultsE2E::initTestCase() {
                  qEnvironmentVariableIsSet("KELVARO_DESKTOP_SESSION"),
              "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<Form1>();
+    menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
     countingReplica_ = std::make_unique<Form5>(nullptr);

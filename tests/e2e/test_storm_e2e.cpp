@@ -22,14 +22,14 @@
 #include "fastinput.h"
 #include "windownames.h"
 
-#include "form1.h"
 #include "form3.h"
 #include "form4.h"
 #include "form5.h"
-#include "form6.h"
 #include "form7.h"
 #include "look.h"
+#include "mainmenu.h"
 #include "numberboard.h"
+#include "readmewindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -160,7 +160,7 @@ private:
     int restarts_ = 0;
     int windowManagers_ = 0; // replaced for holding the pointer
     WindowId menu_ = 0;
-    std::unique_ptr<Form1> menuReplica_;
+    std::unique_ptr<MainMenu> menuReplica_;
     std::vector<Screen> screens_;
     qreal scale_ = 1;
     QRect screenRect_;
@@ -200,7 +200,7 @@ void TestStormE2E::initTestCase() {
     screenRect_ = desktop::screenGeometry();
 
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<Form1>();
+    menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
 
@@ -236,7 +236,7 @@ void TestStormE2E::initTestCase() {
     add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
         new Form7(nullptr, shuffleCounter));
-    add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new Form6(nullptr));
+    add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new ReadMeWindow(nullptr));
     for (const Screen &s : screens_) {
         QVERIFY2(!s.controls.isEmpty(), qPrintable(s.name));
         // The board's screens: a hundred tiles and their slots to drag onto.

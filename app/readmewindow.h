@@ -8,12 +8,13 @@ class QLabel;
 
 // The read-me screen: a banner, instructions and the credits. It has no logic
 // of its own and is closed with its title bar's close button.
-class Form6 : public ScreenWindow {
+class ReadMeWindow : public ScreenWindow {
     Q_OBJECT
 public:
-    explicit Form6(QWidget *owner);
+    explicit ReadMeWindow(QWidget *owner);
 
 private:
-    ImageBox *Image1;
-    ControlArray<QLabel> Label1;
+    ImageBox *banner;
+    // The heading, the instructions and the credits (Label1), by the design's indices.
+    ControlArray<QLabel> textLabels;
 };

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "splash.h"
 
 #include "imagebox.h"
 #include "pictures.h"
@@ -21,26 +21,26 @@ WindowDesign design() {
 
 } // namespace
 
-Form2::Form2(std::function<void()> showMainMenu)
+Splash::Splash(std::function<void()> showMainMenu)
     : QWidget(nullptr, Qt::Window), showMainMenu_(std::move(showMainMenu)) {
     setObjectName(QStringLiteral("Form2"));
     applyWindowDesign(this, design());
     // The picture is a little larger than the client area, as designed.
-    Image1 = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7575, 5415), this);
-    Image1->setPicture(pictures::kSplash);
-    Timer1 = new SwitchTimer(QStringLiteral("Timer1"), 6000, true, this);
-    connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
+    picture = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7575, 5415), this);
+    picture->setPicture(pictures::kSplash);
+    endTimer = new SwitchTimer(QStringLiteral("Timer1"), 6000, true, this);
+    connect(endTimer, &QTimer::timeout, this, &Splash::endSplash);
 }
 
-void Form2::Timer1_Timer() {
+void Splash::endSplash() {
     unloading_ = true;
-    Timer1->setEnabled(false);
+    endTimer->setEnabled(false);
     close();
     deleteLater();
     showMainMenu_();
 }
 
-void Form2::closeEvent(QCloseEvent *event) {
+void Splash::closeEvent(QCloseEvent *event) {
     if (unloading_)
         event->accept();
     else

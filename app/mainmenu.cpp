@@ -1,10 +1,10 @@
-#include "form1.h"
+#include "mainmenu.h"
 
-#include "form6.h"
 #include "imagebox.h"
 #include "look.h"
 #include "messagebox.h"
 #include "pictures.h"
+#include "readmewindow.h"
 #include "twips.h"
 #include "window.h"
 
@@ -30,9 +30,10 @@ WindowDesign design() {
 
 } // namespace
 
-const QString Form1::kExitQuestion = QStringLiteral("هل أنت متأكد أنك تريد الخروج من البرنامج ؟");
+const QString MainMenu::kExitQuestion =
+    QStringLiteral("هل أنت متأكد أنك تريد الخروج من البرنامج ؟");
 
-Form1::Form1() : QMainWindow(nullptr) {
+MainMenu::MainMenu() : QMainWindow(nullptr) {
     setObjectName(QStringLiteral("Form1"));
     const WindowDesign windowDesign = design();
 
@@ -40,24 +41,25 @@ Form1::Form1() : QMainWindow(nullptr) {
     client->setObjectName(QStringLiteral("client"));
     look::setBackground(client, look::kWindowColour);
     setCentralWidget(client);
-    Image1 = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 10815, 7575), client);
-    Image1->setPicture(pictures::kMenuBackground);
+    background = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 10815, 7575), client);
+    background->setPicture(pictures::kMenuBackground);
 
     QMenuBar *bar = menuBar();
     bar->setFont(look::arabicFont(12));
     const auto addCommand = [&](const char *name, const QString &caption,
-                                void (Form1::*handler)()) {
+                                void (MainMenu::*handler)()) {
         QAction *action = bar->addAction(caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    arkam = addCommand("arkam", QStringLiteral("تعلم الأعداد"), &Form1::arkam_Click);
-    tarh = addCommand("tarh", QStringLiteral("الجمع والطرح"), &Form1::tarh_Click);
-    tarb = addCommand("tarb", QStringLiteral("جدول الضرب"), &Form1::tarb_Click);
-    aktbar = addCommand("aktbar", QStringLiteral("اختبار جدول الضرب"), &Form1::aktbar_Click);
-    redme = addCommand("redme", QStringLiteral("اقرأني"), &Form1::redme_Click);
-    end = addCommand("end", QStringLiteral("خـــــروج"), &Form1::end_Click);
+    countingCommand = addCommand("arkam", QStringLiteral("تعلم الأعداد"), &MainMenu::openCounting);
+    arithmeticCommand =
+        addCommand("tarh", QStringLiteral("الجمع والطرح"), &MainMenu::openArithmetic);
+    tableCommand = addCommand("tarb", QStringLiteral("جدول الضرب"), &MainMenu::openTable);
+    quizCommand = addCommand("aktbar", QStringLiteral("اختبار جدول الضرب"), &MainMenu::openQuiz);
+    readMeCommand = addCommand("redme", QStringLiteral("اقرأني"), &MainMenu::openReadMe);
+    exitCommand = addCommand("end", QStringLiteral("خـــــروج"), &MainMenu::confirmExit);
 
     // The client area has the design's size; the menu bar comes on top of it.
     WindowDesign withMenu = windowDesign;
@@ -65,13 +67,13 @@ Form1::Form1() : QMainWindow(nullptr) {
     applyWindowDesign(this, withMenu);
 }
 
-void Form1::showMainMenu() {
+void MainMenu::showMainMenu() {
     show();
     raise();
     activateWindow();
 }
 
-template <typename Screen> void Form1::openScreen() {
+template <typename Screen> void MainMenu::openScreen() {
     // Every opening builds the screen afresh; leaving it destroys the window
     // and its controls.
     auto screen = std::make_unique<Screen>(this);
@@ -80,30 +82,30 @@ template <typename Screen> void Form1::openScreen() {
     showMainMenu();
 }
 
-void Form1::arkam_Click() {
+void MainMenu::openCounting() {
     openScreen<Form5>();
 }
-void Form1::tarh_Click() {
+void MainMenu::openArithmetic() {
     openScreen<Form4>();
 }
-void Form1::tarb_Click() {
+void MainMenu::openTable() {
     openScreen<Form3>();
 }
-void Form1::aktbar_Click() {
+void MainMenu::openQuiz() {
     openScreen<Form7>();
 }
-void Form1::redme_Click() {
-    openScreen<Form6>();
+void MainMenu::openReadMe() {
+    openScreen<ReadMeWindow>();
 }
 
-void Form1::end_Click() {
+void MainMenu::confirmExit() {
     const auto answer = showMessage(this, kExitQuestion, QMessageBox::Question,
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         emit programEnded();
 }
 
-void Form1::closeEvent(QCloseEvent *event) {
+void MainMenu::closeEvent(QCloseEvent *event) {
     // The program ends only through the exit command and its confirmation.
     event->ignore();
 }

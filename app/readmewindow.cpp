@@ -1,4 +1,4 @@
-#include "form6.h"
+#include "readmewindow.h"
 
 #include "imagebox.h"
 #include "look.h"
@@ -58,9 +58,10 @@ const LabelDesign kLabels[] = {
 
 } // namespace
 
-Form6::Form6(QWidget *owner) : ScreenWindow(QStringLiteral("Form6"), design(), owner) {
-    Image1 = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7935, 1215), this);
-    Image1->setPicture(pictures::kBanner);
+ReadMeWindow::ReadMeWindow(QWidget *owner)
+    : ScreenWindow(QStringLiteral("Form6"), design(), owner) {
+    banner = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7935, 1215), this);
+    banner->setPicture(pictures::kBanner);
 
     for (const LabelDesign &d : kLabels) {
         auto *label = new QLabel(QString::fromUtf16(d.text), this);
@@ -78,6 +79,6 @@ Form6::Form6(QWidget *owner) : ScreenWindow(QStringLiteral("Form6"), design(), o
             label->resize(label->width(), needed);
         if (d.colour == Colour::HighlightText)
             look::setTextColour(label, palette().color(QPalette::HighlightedText));
-        Label1.insert(d.index, label);
+        textLabels.insert(d.index, label);
     }
 }

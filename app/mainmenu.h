@@ -8,21 +8,22 @@ class QAction;
 // The main menu: six commands in its menu bar open the five screens and end
 // the program. A screen opens modally above it, so the menu takes no input
 // until the screen has been left.
-class Form1 : public QMainWindow {
+class MainMenu : public QMainWindow {
     Q_OBJECT
 public:
-    Form1();
+    MainMenu();
 
     static const QString kExitQuestion;
 
     void showMainMenu();
 
-    void arkam_Click();
-    void tarh_Click();
-    void tarb_Click();
-    void aktbar_Click();
-    void redme_Click();
-    void end_Click();
+    void openCounting();
+    void openArithmetic();
+    void openTable();
+    void openQuiz();
+    void openReadMe();
+    // Asks whether to leave; a Yes ends the program.
+    void confirmExit();
 
 signals:
     // The exit was confirmed: the program ends.
@@ -34,11 +35,11 @@ protected:
 private:
     template <typename Screen> void openScreen();
 
-    ImageBox *Image1;
-    QAction *arkam;
-    QAction *tarh;
-    QAction *tarb;
-    QAction *aktbar;
-    QAction *redme;
-    QAction *end;
+    ImageBox *background;
+    QAction *countingCommand;   // arkam
+    QAction *arithmeticCommand; // tarh
+    QAction *tableCommand;      // tarb
+    QAction *quizCommand;       // aktbar
+    QAction *readMeCommand;     // redme
+    QAction *exitCommand;       // end
 };

@@ -9,12 +9,13 @@ class SwitchTimer;
 
 // The splash window: shown for six seconds at start-up, then it unloads itself
 // and the main menu is shown. It cannot be shortened or closed.
-class Form2 : public QWidget {
+class Splash : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(std::function<void()> showMainMenu);
+    explicit Splash(std::function<void()> showMainMenu);
 
-    void Timer1_Timer();
+    // The end timer's tick: the splash unloads and the main menu follows.
+    void endSplash();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -22,6 +23,6 @@ protected:
 private:
     std::function<void()> showMainMenu_;
     bool unloading_ = false;
-    ImageBox *Image1;
-    SwitchTimer *Timer1;
+    ImageBox *picture;
+    SwitchTimer *endTimer;
 };
