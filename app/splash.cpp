@@ -2,6 +2,7 @@
 
 #include "imagebox.h"
 #include "pictures.h"
+#include "startup.h"
 #include "switchtimer.h"
 #include "twips.h"
 #include "window.h"
@@ -28,7 +29,7 @@ Splash::Splash(std::function<void()> showMainMenu)
     // The picture is a little larger than the client area, as designed.
     picture = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7575, 5415), this);
     picture->setPicture(pictures::kSplash);
-    endTimer = new SwitchTimer(QStringLiteral("Timer1"), 6000, true, this);
+    endTimer = new SwitchTimer(QStringLiteral("Timer1"), startup::kSplashIntervalMs, true, this);
     connect(endTimer, &QTimer::timeout, this, &Splash::endSplash);
 }
 

@@ -4,6 +4,7 @@
 #include "shell.h"
 #include "sound/mediaplayer.h"
 #include "splash.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -75,9 +76,11 @@ void TestShell::splashLastsSixSecondsThenMainMenu() {
 
     // A click on the splash picture changes nothing.
     QTest::mouseClick(shell.splash(), Qt::LeftButton, {}, QPoint(250, 180));
-    QTRY_VERIFY_WITH_TIMEOUT(shell.mainMenu() && shell.mainMenu()->isVisible(), 9000);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.mainMenu() && shell.mainMenu()->isVisible(),
+                             startup::kSplashIntervalMs + 3000);
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 6000 && elapsed < 6600, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= startup::kSplashIntervalMs && elapsed < startup::kSplashIntervalMs + 600,
+             qPrintable(QString::number(elapsed)));
     QTRY_VERIFY(!shell.splash()); // unloaded, not merely hidden
 }
 

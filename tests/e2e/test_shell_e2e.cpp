@@ -9,6 +9,7 @@
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
+#include "startup.h"
 #include "twips.h"
 #include "windowframe.h"
 #include "windownames.h"
@@ -224,11 +225,14 @@ void TestShellE2E::splashCannotBeSkippedButCanBeMoved() {
 }
 
 void TestShellE2E::mainMenuFollowsAfterSixSeconds() {
-    menu_ = desktop::waitForWindow(kMenuName, 9000);
+    menu_ = desktop::waitForWindow(kMenuName, startup::kSplashIntervalMs + 3000);
     const qint64 elapsed = sinceSplash_.elapsed();
     splashTime_.reset();
     QVERIFY(menu_);
-    QVERIFY2(elapsed > 5600 && elapsed < 7000, qPrintable(QString::number(elapsed)));
+    // The clock started when the splash was found, a moment after it came.
+    QVERIFY2(elapsed > startup::kSplashIntervalMs - 400 &&
+                 elapsed < startup::kSplashIntervalMs + 1000,
+             qPrintable(QString::number(elapsed)));
     QVERIFY(desktop::waitForWindowGone(splash_, 2000));
     QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
     const int barHeight = replica_->menuBar()->height();

@@ -195,7 +195,7 @@ void TestSoundFaultsE2E::initTestCase() {
     desktopWindows_ = desktop::windowsNamed(QStringLiteral("."));
     QElapsedTimer started;
     started.start();
-    // The splash window stands for 6 s; then the menu, as with a server.
+    // The splash window stands its full time; then the menu, as with a server.
     QString failure;
     menu_ = startProgramWithMenu(program_, 3000, &failure);
     QVERIFY2(menu_, qPrintable(failure));
