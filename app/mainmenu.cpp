@@ -8,8 +8,8 @@
 #include "twips.h"
 #include "window.h"
 
+#include "arithmeticscreen.h"
 #include "form3.h"
-#include "form4.h"
 #include "form5.h"
 #include "form7.h"
 
@@ -86,7 +86,7 @@ void MainMenu::openCounting() {
     openScreen<Form5>();
 }
 void MainMenu::openArithmetic() {
-    openScreen<Form4>();
+    openScreen<ArithmeticScreen>();
 }
 void MainMenu::openTable() {
     openScreen<Form3>();

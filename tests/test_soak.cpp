@@ -9,10 +9,10 @@
 // the cues, and the test waits for the output to be ready.
 
 #include "arithmetic.h"
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "countstate.h"
-#include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "imagebox.h"
@@ -414,7 +414,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
 // draw started; most openings take the drawn problem and answer it right,
 // then wrong; every fourth is left while the operands run.
 void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form4 *>(screen);
+    auto *form = qobject_cast<ArithmeticScreen *>(screen);
     auto *first = control<CaptionLabel>(screen, QStringLiteral("Label3"), faults);
     auto *second = control<CaptionLabel>(screen, QStringLiteral("Label6"), faults);
     auto *expected = control<CaptionLabel>(screen, QStringLiteral("Label4"), faults);
@@ -443,9 +443,16 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("operation or range not chosen by its click"));
     QTest::mouseClick(startButton, Qt::LeftButton);
     const arithmetic::RangeTimers timers = arithmetic::kRangeTimers[size_t(range)];
-    faults.expect(form->countingTimer(timers.first)->isEnabled() &&
-                      form->countingTimer(timers.second)->isEnabled() &&
-                      form->drawTimer()->isActive(),
+    auto *firstTimer =
+        control<CountingTimer>(screen, QStringLiteral("Timer%1").arg(timers.first), faults);
+    auto *secondTimer =
+        control<CountingTimer>(screen, QStringLiteral("Timer%1").arg(timers.second), faults);
+    auto *drawTimer = control<SwitchTimer>(screen, QStringLiteral("Timer3"), faults);
+    if (!firstTimer || !secondTimer || !drawTimer) {
+        clickBack(screen, "Command1", faults);
+        return;
+    }
+    faults.expect(firstTimer->isEnabled() && secondTimer->isEnabled() && drawTimer->isActive(),
                   QStringLiteral("start left a timer off"));
     // The operands run on the screen's own timers every fifth opening; the
     // others step them through the counting timers' handler, which is quicker.
@@ -456,8 +463,8 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
             return;
         }
         for (int tick = 0; tick <= again % 3; ++tick)
-            form->Counting_Timer(timers.first);
-        form->Counting_Timer(timers.second);
+            form->stepOperand(timers.first);
+        form->stepOperand(timers.second);
     };
     if (realTicks)
         faults.expect(
@@ -471,10 +478,10 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
         return;
     }
     // The draw; a subtraction that would go below 1 is drawn again.
-    form->Timer3_Timer();
-    for (int again = 0; again < 200 && form->countingTimer(timers.first)->isEnabled(); ++again) {
+    form->drawProblem();
+    for (int again = 0; again < 200 && firstTimer->isEnabled(); ++again) {
         run(again);
-        form->Timer3_Timer();
+        form->drawProblem();
     }
     const arithmetic::Operation op =
         subtraction ? arithmetic::Operation::Subtraction : arithmetic::Operation::Addition;
@@ -494,10 +501,11 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
     }
 
     const int number = answer.toInt();
-    BoardLabel *slot = form->board()->elements()[board::kFirstSlot];
+    auto *slot = control<BoardLabel>(
+        screen, controlName(QStringLiteral("Label2"), board::kFirstSlot), faults);
     if (number < 1 || number > 100) {
         faults.expect(false, QStringLiteral("no tile for the answer %1").arg(answer));
-    } else {
+    } else if (slot) {
         QSignalSpy played(player, &MediaPlayer::played);
         dragTile(*form->board(), number, slot);
         faults.expect(slot->caption() == answer && smile->isVisible() &&

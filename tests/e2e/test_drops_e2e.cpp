@@ -22,10 +22,10 @@
 #include "soundrecorder.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "form3.h"
-#include "form4.h"
 #include "form7.h"
 #include "imagebox.h"
 #include "look.h"
@@ -180,8 +180,8 @@ private:
         return texts;
     }
     QList<CaptionLabel *> arithmeticOperands() const {
-        return {form4_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
-                form4_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
+        return {arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
+                arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
     }
     // The factor boxes of the test screen's replica, right and left of row 1 first.
     QList<CaptionLabel *> quizFactorBoxes() const {
@@ -201,7 +201,7 @@ private:
     std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<Form3> form3_;
     arithmetic::Counters replicaCounters_;
-    std::unique_ptr<Form4> form4_;
+    std::unique_ptr<ArithmeticScreen> arithmetic_;
     quiz::ShuffleCounter replicaCounter_;
     std::unique_ptr<Form7> form7_;
     Screen screen_;
@@ -618,16 +618,16 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
 }
 
 void TestDropsE2E::arithmetic() {
-    form4_ = std::make_unique<Form4>(nullptr, replicaCounters_);
-    form4_->show();
-    form4_->board()->blockSignals(true);
+    arithmetic_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
+    arithmetic_->show();
+    arithmetic_->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("addition and subtraction");
-    screen_.replica = form4_.get();
-    screen_.board = form4_->board();
+    screen_.replica = arithmetic_.get();
+    screen_.board = arithmetic_->board();
     screen_.slot = board::kFirstSlot;
     screen_.hasFeedback = true;
-    screen_.window = open(QStringLiteral("tarh"), kForm4Name);
+    screen_.window = open(QStringLiteral("tarh"), kArithmeticName);
     QVERIFY(screen_.window);
     screen_.board->elements()[screen_.slot]->setEnabled(true);
     screen_.right = QStringLiteral("0");
@@ -683,7 +683,7 @@ void TestDropsE2E::arithmeticDropsDuringTheDraw() {
 void TestDropsE2E::quiz() {
     // Leave the addition screen first.
     if (screen_.window) {
-        desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form4")),
+        desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-arithmetic")),
                                   screen_.window);
         back(QStringLiteral("Command1"));
     }

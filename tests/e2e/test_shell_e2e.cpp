@@ -1,8 +1,8 @@
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "controlarray.h"
 #include "desktop.h"
 #include "form3.h"
-#include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "look.h"
@@ -519,7 +519,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
         screenshot(QStringLiteral("used-tarb"));
     } else if (command == QLatin1String("tarh")) {
         // Start with no operation chosen asks for one.
-        Form4 replica(nullptr);
+        ArithmeticScreen replica(nullptr);
         if (!press(&replica, "Command2"))
             return;
         const auto box =

@@ -19,10 +19,10 @@
 #include "soundrecorder.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "form3.h"
-#include "form4.h"
 #include "form5.h"
 #include "form7.h"
 #include "look.h"
@@ -150,7 +150,7 @@ private:
     std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<Form5> countingReplica_;
     arithmetic::Counters arithmeticCounters_;
-    std::unique_ptr<Form4> arithmeticReplica_;
+    std::unique_ptr<ArithmeticScreen> arithmeticReplica_;
     quiz::ShuffleCounter shuffleCounter_;
     std::unique_ptr<Form7> quizReplica_;
     // The cues as the players send them: "2", "4" and the voices "v1" to "v10".
@@ -168,7 +168,7 @@ void TestSoundFaultsE2E::initTestCase() {
     scale_ = menuReplica_->devicePixelRatioF();
     countingReplica_ = std::make_unique<Form5>(nullptr);
     countingReplica_->show();
-    arithmeticReplica_ = std::make_unique<Form4>(nullptr, arithmeticCounters_);
+    arithmeticReplica_ = std::make_unique<ArithmeticScreen>(nullptr, arithmeticCounters_);
     arithmeticReplica_->show();
     quizReplica_ = std::make_unique<Form7>(nullptr, shuffleCounter_);
     quizReplica_->show();
@@ -400,7 +400,7 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
         watched = replica->findChild<QWidget *>(QStringLiteral("Label3"));
         back = replica->findChild<QWidget *>(QStringLiteral("Command1"));
         command = "tarh";
-        title = kForm4Name;
+        title = kArithmeticName;
     } else {
         replica = quizReplica_.get();
         presses << replica->findChild<QWidget *>(QStringLiteral("Command1"));

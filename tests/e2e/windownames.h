@@ -13,7 +13,7 @@ inline const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 // the leading blanks stand at the left, then the caption.
 inline const QString kForm3Name =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
-inline const QString kForm4Name =
+inline const QString kArithmeticName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
 inline const QString kForm7Name =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
