@@ -28,7 +28,7 @@ public:
     explicit ArithmeticScreen(QWidget *owner,
                               arithmetic::Counters &counters = arithmetic::Counters::run());
 
-    // Form_Load: no operation chosen.
+    // The screen as it opens (Form_Load): no operation chosen.
     void setUp();
     // Option1 (addition, 1) or Option2 (subtraction, 2) clicked.
     void chooseOperation(int option);
