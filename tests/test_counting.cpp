@@ -1,6 +1,6 @@
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "countstate.h"
-#include "form5.h"
 #include "imagebox.h"
 #include "look.h"
 #include "modalanswers.h"
@@ -30,7 +30,7 @@ namespace {
 
 // A fresh counting screen and the controls the tests read.
 struct Screen {
-    Screen() : form(std::make_unique<Form5>(nullptr)) {}
+    Screen() : form(std::make_unique<CountingScreen>(nullptr)) {}
 
     template <typename T> T *get(const QString &name) const {
         T *control = form->findChild<T *>(name);
@@ -89,7 +89,7 @@ struct Screen {
         return shown;
     }
 
-    std::unique_ptr<Form5> form;
+    std::unique_ptr<CountingScreen> form;
     ModalAnswers answers;
 };
 
@@ -165,8 +165,8 @@ void TestCounting::boxLimit_data() {
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<QString>("left");    // the box's text afterwards
 
-    const QString start = Form5::kWrongValue;
-    const QString end = Form5::kWrongValueOfEnd;
+    const QString start = CountingScreen::kWrongValue;
+    const QString end = CountingScreen::kWrongValueOfEnd;
     QTest::addRow("50 is allowed") << 1 << "50" << QString() << "50";
     QTest::addRow("51 refused at its second digit") << 1 << "51" << start << "";
     QTest::addRow("end box's message has no trailing blank") << 2 << "51" << end << "";
@@ -197,7 +197,7 @@ void TestCounting::boxLimit() {
     if (seen.seen) {
         QCOMPARE(seen.text, message);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.title, Form5::kErrorTitle);
+        QCOMPARE(seen.title, CountingScreen::kErrorTitle);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     QCOMPARE(screen.text(box)->text(), left);
@@ -218,13 +218,13 @@ void TestCounting::startBranches_data() {
     QTest::addColumn<QString>("numeralAfter");
 
     QTest::addRow("both empty") << false << ""
-                                << "" << Form5::kEnterStart << false << "kept"
+                                << "" << CountingScreen::kEnterStart << false << "kept"
                                 << "";
     QTest::addRow("end empty") << false << "3"
-                               << "" << Form5::kEnterEnd << false << "kept"
+                               << "" << CountingScreen::kEnterEnd << false << "kept"
                                << "";
     QTest::addRow("start empty, end given") << false << ""
-                                            << "4" << Form5::kEnterStart << false << "kept"
+                                            << "4" << CountingScreen::kEnterStart << false << "kept"
                                             << "";
     QTest::addRow("a blank is not empty") << false << " "
                                           << "4" << QString() << true << "kept"
@@ -236,24 +236,27 @@ void TestCounting::startBranches_data() {
                            << "5" << QString() << true << "kept"
                            << "";
     QTest::addRow("start above end") << false << "7"
-                                     << "3" << Form5::kWrongValue << false << "emptied"
+                                     << "3" << CountingScreen::kWrongValue << false << "emptied"
                                      << "";
     QTest::addRow("start above end during a count")
         << true << "7"
-        << "3" << Form5::kWrongValue << true << "emptied"
+        << "3" << CountingScreen::kWrongValue << true << "emptied"
         << " 1";
-    QTest::addRow("empty start stops a count") << true << ""
-                                               << "3" << Form5::kEnterStart << false << "kept"
-                                               << "";
+    QTest::addRow("empty start stops a count")
+        << true << ""
+        << "3" << CountingScreen::kEnterStart << false << "kept"
+        << "";
     QTest::addRow("empty end stops a count") << true << "2"
-                                             << "" << Form5::kEnterEnd << false << "kept"
+                                             << "" << CountingScreen::kEnterEnd << false << "kept"
                                              << "";
-    QTest::addRow("start minus infinity") << false << "-1e400"
-                                          << "5" << Form5::kWrongValue << false << "emptied"
-                                          << "";
-    QTest::addRow("end minus infinity") << false << "-3"
-                                        << "-1e400" << Form5::kWrongValue << false << "emptied"
-                                        << "";
+    QTest::addRow("start minus infinity")
+        << false << "-1e400"
+        << "5" << CountingScreen::kWrongValue << false << "emptied"
+        << "";
+    QTest::addRow("end minus infinity")
+        << false << "-3"
+        << "-1e400" << CountingScreen::kWrongValue << false << "emptied"
+        << "";
     QTest::addRow("arabic digits") << false << QString::fromUtf16(u"٣") << QString::fromUtf16(u"٥")
                                    << QString() << true << "kept"
                                    << "";
@@ -268,7 +271,7 @@ void TestCounting::startBranches() {
     QFETCH(QString, boxesAfter);
     QFETCH(QString, numeralAfter);
     Screen screen;
-    CountState &state = Form5::state();
+    CountState &state = CountingScreen::state();
     if (running) {
         screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
         QVERIFY(!screen.pressStart().seen);
@@ -283,7 +286,7 @@ void TestCounting::startBranches() {
     if (seen.seen) {
         QCOMPARE(seen.text, message);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.title, Form5::kErrorTitle);
+        QCOMPARE(seen.title, CountingScreen::kErrorTitle);
     }
     // The gate runs and the cells are hidden whatever came of the press.
     QVERIFY(screen.timer(4)->isEnabled());
@@ -322,7 +325,7 @@ void TestCounting::countGoesOnBeneathAMessage() {
     screen.answers.whileShown = [&] { cellsUnderTheMessage = screen.visibleCells(); };
     screen.answers.holdUntil = [&] { return screen.label(1)->caption() != QLatin1String(" 1"); };
     screen.setBoxes(QStringLiteral("7"), QStringLiteral("3"));
-    QCOMPARE(screen.pressStart().text, Form5::kWrongValue);
+    QCOMPARE(screen.pressStart().text, CountingScreen::kWrongValue);
     QCOMPARE(cellsUnderTheMessage, 0);
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 2"));
     QCOMPARE(screen.visibleCells(), 2);
@@ -406,13 +409,13 @@ void TestCounting::countFieldsOutliveTheWindow() {
         screen.option(6)->setChecked(true);
         screen.soundSwitch()->click();
     }
-    QCOMPARE(Form5::state().countValue, 4.0);
-    QCOMPARE(Form5::state().countEnd, 7.0);
-    QCOMPARE(Form5::state().countStep, 1.0);
+    QCOMPARE(CountingScreen::state().countValue, 4.0);
+    QCOMPARE(CountingScreen::state().countEnd, 7.0);
+    QCOMPARE(CountingScreen::state().countStep, 1.0);
 
     // The window starts from its design.
     Screen again;
-    QCOMPARE(Form5::state().countValue, 4.0);
+    QCOMPARE(CountingScreen::state().countValue, 4.0);
     QCOMPARE(again.text(1)->text(), QString());
     QCOMPARE(again.label(1)->caption(), QString());
     QVERIFY(!again.timer(1)->isEnabled());
@@ -420,7 +423,7 @@ void TestCounting::countFieldsOutliveTheWindow() {
     QVERIFY(again.timer(5)->isEnabled());
     QVERIFY(again.option(5)->isChecked());
     QVERIFY(again.soundSwitch()->isChecked());
-    QCOMPARE(again.soundSwitch()->text(), Form5::kSoundOn);
+    QCOMPARE(again.soundSwitch()->text(), CountingScreen::kSoundOn);
     QVERIFY(!again.image(5)->hasPicture());
     QCOMPARE(again.form->dialog().FileName, QString());
     QCOMPARE(again.visibleCells(), 0);
@@ -593,7 +596,7 @@ void TestCounting::zeroEmptiesTheWordsAndEmptyNumeralDoesNothing() {
     QSignalSpy played(screen.player(), &MediaPlayer::played);
     QSignalSpy wordsChanged(screen.label(2), &CaptionLabel::change);
     screen.setBoxes(QString(), QStringLiteral("2"));
-    QCOMPARE(screen.pressStart().text, Form5::kEnterStart);
+    QCOMPARE(screen.pressStart().text, CountingScreen::kEnterStart);
     QCOMPARE(screen.label(1)->caption(), QString());
     QCOMPARE(screen.label(2)->caption(), QString());
     QCOMPARE(wordsChanged.count(), 1); // emptied by the start button alone
@@ -622,7 +625,7 @@ void TestCounting::soundSwitchCaptionAndGate() {
     Screen screen;
     QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
     screen.soundSwitch()->click();
-    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOff);
+    QCOMPARE(screen.soundSwitch()->text(), CountingScreen::kSoundOff);
     // The gate is off until start is pressed.
     QTest::qWait(250);
     QCOMPARE(stopped.count(), 0);
@@ -632,7 +635,7 @@ void TestCounting::soundSwitchCaptionAndGate() {
     QTRY_VERIFY_WITH_TIMEOUT(stopped.count() >= 3, 3000);
 
     screen.soundSwitch()->click();
-    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOn);
+    QCOMPARE(screen.soundSwitch()->text(), CountingScreen::kSoundOn);
     screen.form->Timer4_Timer();
     const int whileOn = int(stopped.count());
     QTest::qWait(250);
@@ -768,7 +771,7 @@ void TestCounting::pictureDialog() {
         dialog->reject();
     };
     screen.form->Command2_Click();
-    QCOMPARE(title, Form5::kPictureDialogTitle);
+    QCOMPARE(title, CountingScreen::kPictureDialogTitle);
     QCOMPARE(filters, QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)")});
     listed.sort(Qt::CaseInsensitive);
     QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("e.Gif"),
@@ -776,7 +779,7 @@ void TestCounting::pictureDialog() {
 
     // A cancel before any choice leaves the name empty, which is no picture's.
     QCOMPARE(answers.boxes.size(), 1);
-    QCOMPARE(answers.boxes.at(0).text, Form5::kNotAPictureName);
+    QCOMPARE(answers.boxes.at(0).text, CountingScreen::kNotAPictureName);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QCOMPARE(answers.boxes.at(0).title, kProgramTitle);
     QCOMPARE(screen.form->dialog().FileName, QString());
@@ -834,13 +837,13 @@ void TestCounting::personalPictureChoice() {
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!answers.boxes.at(0).text.isEmpty());
-    QVERIFY(answers.boxes.at(0).text != Form5::kNotAPictureName);
+    QVERIFY(answers.boxes.at(0).text != CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
     answers.dialog = choose(png);
     screen.form->Command2_Click();
     QCOMPARE(answers.boxes.size(), 2);
-    QCOMPARE(answers.boxes.at(1).text, Form5::kNotAPictureName);
+    QCOMPARE(answers.boxes.at(1).text, CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
     // A camera's upper-case ending is taken; the grid follows at the next tick.

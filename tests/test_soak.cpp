@@ -11,9 +11,9 @@
 #include "arithmetic.h"
 #include "board.h"
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "countstate.h"
 #include "form4.h"
-#include "form5.h"
 #include "form7.h"
 #include "imagebox.h"
 #include "look.h"
@@ -286,7 +286,7 @@ RunLong runLongNow() {
     now.known = true;
     now.counters = runCounters();
     now.shuffleCounter = Form7::runCounter().value();
-    const CountState &count = Form5::state();
+    const CountState &count = CountingScreen::state();
     now.countValue = count.countValue;
     now.countStep = count.countStep;
     now.countEnd = count.countEnd;
@@ -311,7 +311,7 @@ void clickBack(QWidget *screen, const char *button, Faults &faults) {
 // steps of the count, a picture chosen for the grid; every other opening is
 // left while the count runs, with the sound switched off.
 void useCounting(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form5 *>(screen);
+    auto *form = qobject_cast<CountingScreen *>(screen);
     auto *start = control<QLineEdit>(screen, QStringLiteral("Text1"), faults);
     auto *end = control<QLineEdit>(screen, QStringLiteral("Text2"), faults);
     auto *numeral = control<CaptionLabel>(screen, QStringLiteral("Label1"), faults);
@@ -335,7 +335,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("timers not as designed at opening"));
     faults.expect(soundSwitch->isChecked(), QStringLiteral("sound switch off at opening"));
     // The word table is filled afresh at every opening, never added to.
-    faults.expect(Form5::state().numberWords == numberWordTable(),
+    faults.expect(CountingScreen::state().numberWords == numberWordTable(),
                   QStringLiteral("word table changed"));
 
     const int first = cycle % 10 + 1;
@@ -344,7 +344,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     QTest::keyClicks(start, QString::number(first));
     QTest::keyClicks(end, QString::number(last));
     QTest::mouseClick(startButton, Qt::LeftButton);
-    const CountState &count = Form5::state();
+    const CountState &count = CountingScreen::state();
     faults.expect(step->isActive() && gate->isActive(), QStringLiteral("start left a timer off"));
     faults.expect(count.countValue == first && count.countStep == 1 && count.countEnd == last,
                   QStringLiteral("count fields %1 %2 %3 after start %4 to %5")

@@ -3,7 +3,7 @@
 // a count shows its number, and how soon its voice reaches the sound server.
 // Prints one line per figure: "figure|value|target|1 or 0".
 #include "captionlabel.h"
-#include "form5.h"
+#include "countingscreen.h"
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
     if (!AudioOutput::instance().isReady())
         std::fprintf(stderr, "countbench: no sound server; the voice figures are empty\n");
 
-    Form5 form(nullptr);
+    CountingScreen form(nullptr);
     form.show();
     runFor(2000); // drawn, settled
 

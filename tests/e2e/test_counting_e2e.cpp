@@ -9,7 +9,7 @@
 #include "windownames.h"
 
 #include "captionlabel.h"
-#include "form5.h"
+#include "countingscreen.h"
 #include "imagebox.h"
 #include "look.h"
 #include "sound/audiooutput.h"
@@ -88,7 +88,7 @@ private:
     std::vector<std::pair<int, CueMatch>> heardSince(size_t from) const;
 
     static constexpr int rate = AudioOutput::rate;
-    std::unique_ptr<Form5> form_;
+    std::unique_ptr<CountingScreen> form_;
     WindowId window_ = 0;
     qreal scale_ = 1;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -112,7 +112,7 @@ void TestCountingE2E::initTestCase() {
     recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
-    form_ = std::make_unique<Form5>(nullptr);
+    form_ = std::make_unique<CountingScreen>(nullptr);
     form_->show();
     scale_ = form_->devicePixelRatioF();
     window_ = desktop::waitForWindow(kForm5Name, 5000);
@@ -390,7 +390,7 @@ void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
     poller.stop();
     QCOMPARE(form_->dialog().FileName, path);
-    QCOMPARE(said, Form5::kPictureTooLarge);
+    QCOMPARE(said, CountingScreen::kPictureTooLarge);
     // The drawing stays, in Image5 and in the grid, on the screen too.
     QVERIFY(personal->picture() == before);
     QTest::qWait(700);

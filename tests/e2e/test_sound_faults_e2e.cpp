@@ -21,9 +21,9 @@
 
 #include "board.h"
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "form3.h"
 #include "form4.h"
-#include "form5.h"
 #include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
@@ -148,7 +148,7 @@ private:
     WindowId form5_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
     std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<Form5> countingReplica_;
+    std::unique_ptr<CountingScreen> countingReplica_;
     arithmetic::Counters arithmeticCounters_;
     std::unique_ptr<Form4> arithmeticReplica_;
     quiz::ShuffleCounter shuffleCounter_;
@@ -166,7 +166,7 @@ void TestSoundFaultsE2E::initTestCase() {
     menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
-    countingReplica_ = std::make_unique<Form5>(nullptr);
+    countingReplica_ = std::make_unique<CountingScreen>(nullptr);
     countingReplica_->show();
     arithmeticReplica_ = std::make_unique<Form4>(nullptr, arithmeticCounters_);
     arithmeticReplica_->show();

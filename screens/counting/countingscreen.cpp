@@ -1,4 +1,4 @@
-#include "form5.h"
+#include "countingscreen.h"
 
 #include "captionlabel.h"
 #include "imagebox.h"
@@ -25,22 +25,23 @@
 #include <array>
 #include <cmath>
 
-const QString Form5::kEnterStart = QStringLiteral("أدخل بداية العدد ");
-const QString Form5::kEnterEnd = QStringLiteral("أدخل نهاية العدد ");
-const QString Form5::kWrongValue = QStringLiteral("أدخلت قيمة خاطئة ");
-const QString Form5::kWrongValueOfEnd = QStringLiteral("أدخلت قيمة خاطئة");
-const QString Form5::kErrorTitle = QStringLiteral("خطأ");
-const QString Form5::kSoundOn = QStringLiteral("تشغيل الصوت");
-const QString Form5::kSoundOff = QStringLiteral("إيقاف الصوت");
-const QString Form5::kNotAPictureName = QStringLiteral("لقد اخترت ملفا غير صالح");
-const QString Form5::kPictureDialogTitle = QStringLiteral("اختر ملف صورة");
-const QString Form5::kPictureFilter =
+const QString CountingScreen::kEnterStart = QStringLiteral("أدخل بداية العدد ");
+const QString CountingScreen::kEnterEnd = QStringLiteral("أدخل نهاية العدد ");
+const QString CountingScreen::kWrongValue = QStringLiteral("أدخلت قيمة خاطئة ");
+const QString CountingScreen::kWrongValueOfEnd = QStringLiteral("أدخلت قيمة خاطئة");
+const QString CountingScreen::kErrorTitle = QStringLiteral("خطأ");
+const QString CountingScreen::kSoundOn = QStringLiteral("تشغيل الصوت");
+const QString CountingScreen::kSoundOff = QStringLiteral("إيقاف الصوت");
+const QString CountingScreen::kNotAPictureName = QStringLiteral("لقد اخترت ملفا غير صالح");
+const QString CountingScreen::kPictureDialogTitle = QStringLiteral("اختر ملف صورة");
+const QString CountingScreen::kPictureFilter =
     QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)|*.bmp;*.ico;*.wmf;*.gif;*.jpg");
 // In words a child or a parent can act on.
-const QString Form5::kPictureUnreadable = QStringLiteral("لم نستطع فتح هذا الملف. اختر صورة أخرى.");
-const QString Form5::kPictureTooLarge =
+const QString CountingScreen::kPictureUnreadable =
+    QStringLiteral("لم نستطع فتح هذا الملف. اختر صورة أخرى.");
+const QString CountingScreen::kPictureTooLarge =
     QStringLiteral("هذه الصورة كبيرة جدا. اختر صورة أصغر منها.");
-const QString Form5::kPictureDamaged =
+const QString CountingScreen::kPictureDamaged =
     QStringLiteral("لا يمكن عرض هذه الصورة، فقد يكون الملف تالفا. اختر صورة أخرى.");
 
 namespace {
@@ -80,15 +81,15 @@ QString refusalMessage(pictureloader::Refusal refusal) {
     using pictureloader::Refusal;
     switch (refusal) {
     case Refusal::Unreadable:
-        return Form5::kPictureUnreadable;
+        return CountingScreen::kPictureUnreadable;
     case Refusal::TooLarge:
-        return Form5::kPictureTooLarge;
+        return CountingScreen::kPictureTooLarge;
     case Refusal::UnknownFormat:
     case Refusal::Damaged:
     case Refusal::None:
         break;
     }
-    return Form5::kPictureDamaged;
+    return CountingScreen::kPictureDamaged;
 }
 
 // The largest size, up to the font's own, at which the text fits the width.
@@ -158,12 +159,13 @@ QRadioButton *makeOption(const QString &name, const QRect &place, QWidget *paren
 
 } // namespace
 
-CountState &Form5::state() {
+CountState &CountingScreen::state() {
     static CountState screen;
     return screen;
 }
 
-Form5::Form5(QWidget *owner) : ScreenWindow(QStringLiteral("Form5"), design(), owner) {
+CountingScreen::CountingScreen(QWidget *owner)
+    : ScreenWindow(QStringLiteral("Form5"), design(), owner) {
     // The panels come first, so that they lie behind the controls they hold.
     Shape1 = new RoundedShape(QStringLiteral("Shape1"), twipsRect(120, 600, 6135, 6735),
                               look::kPanelColour, kWhite, 6, this);
@@ -267,31 +269,31 @@ Form5::Form5(QWidget *owner) : ScreenWindow(QStringLiteral("Form5"), design(), o
     Timer5 = new SwitchTimer(QStringLiteral("Timer5"), 500, true, this);
     MediaPlayer1 = new MediaPlayer(this);
 
-    connect(Text1, &QLineEdit::textChanged, this, &Form5::Text1_Change);
-    connect(Text2, &QLineEdit::textChanged, this, &Form5::Text2_Change);
-    connect(Command1, &QAbstractButton::clicked, this, &Form5::Command1_Click);
-    connect(Timer1, &QTimer::timeout, this, &Form5::Timer1_Timer);
-    connect(Command3, &QAbstractButton::clicked, this, &Form5::Command3_Click);
-    connect(Check1, &QAbstractButton::clicked, this, &Form5::Check1_Click);
-    connect(Timer4, &QTimer::timeout, this, &Form5::Timer4_Timer);
-    connect(Command4, &QAbstractButton::clicked, this, &Form5::Command4_Click);
-    connect(Label1, &CaptionLabel::change, this, &Form5::Label1_Change);
-    connect(Command2, &QAbstractButton::clicked, this, &Form5::Command2_Click);
-    connect(Timer5, &QTimer::timeout, this, &Form5::Timer5_Timer);
+    connect(Text1, &QLineEdit::textChanged, this, &CountingScreen::Text1_Change);
+    connect(Text2, &QLineEdit::textChanged, this, &CountingScreen::Text2_Change);
+    connect(Command1, &QAbstractButton::clicked, this, &CountingScreen::Command1_Click);
+    connect(Timer1, &QTimer::timeout, this, &CountingScreen::Timer1_Timer);
+    connect(Command3, &QAbstractButton::clicked, this, &CountingScreen::Command3_Click);
+    connect(Check1, &QAbstractButton::clicked, this, &CountingScreen::Check1_Click);
+    connect(Timer4, &QTimer::timeout, this, &CountingScreen::Timer4_Timer);
+    connect(Command4, &QAbstractButton::clicked, this, &CountingScreen::Command4_Click);
+    connect(Label1, &CaptionLabel::change, this, &CountingScreen::Label1_Change);
+    connect(Command2, &QAbstractButton::clicked, this, &CountingScreen::Command2_Click);
+    connect(Timer5, &QTimer::timeout, this, &CountingScreen::Timer5_Timer);
 
     Form_Load();
 }
 
-void Form5::Form_Load() {
+void CountingScreen::Form_Load() {
     state().numberWords = numberWordTable();
 }
 
-void Form5::showError(const QString &text) {
+void CountingScreen::showError(const QString &text) {
     showMessage(this, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton,
                 kErrorTitle);
 }
 
-void Form5::limitBox(QLineEdit *box, const QString &message) {
+void CountingScreen::limitBox(QLineEdit *box, const QString &message) {
     if (numericValue(box->text()) > kLargestShown) {
         showError(message);
         // Emptying the box changes its text once more; the empty text reads as
@@ -300,15 +302,15 @@ void Form5::limitBox(QLineEdit *box, const QString &message) {
     }
 }
 
-void Form5::Text1_Change() {
+void CountingScreen::Text1_Change() {
     limitBox(Text1, kWrongValue);
 }
 
-void Form5::Text2_Change() {
+void CountingScreen::Text2_Change() {
     limitBox(Text2, kWrongValueOfEnd);
 }
 
-void Form5::Command1_Click() {
+void CountingScreen::Command1_Click() {
     // The sound gate runs from any press on, whatever the boxes hold.
     Timer4->setEnabled(true);
     for (const int i : Image1.indices())
@@ -344,7 +346,7 @@ void Form5::Command1_Click() {
     Timer1->setEnabled(true);
 }
 
-void Form5::Timer1_Timer() {
+void CountingScreen::Timer1_Timer() {
     CountState &count = state();
     const QString numeral = numeralText(count.countValue);
     // A numeral too wide for its label at the design's size (" 12.5", a long
@@ -362,25 +364,25 @@ void Form5::Timer1_Timer() {
         Timer1->setEnabled(false);
 }
 
-void Form5::Command3_Click() {
+void CountingScreen::Command3_Click() {
     Timer1->setEnabled(false);
     Timer4->setEnabled(false);
 }
 
-void Form5::Check1_Click() {
+void CountingScreen::Check1_Click() {
     Check1->setText(Check1->isChecked() ? kSoundOn : kSoundOff);
 }
 
-void Form5::Timer4_Timer() {
+void CountingScreen::Timer4_Timer() {
     if (!Check1->isChecked())
         MediaPlayer1->stop();
 }
 
-void Form5::Command4_Click() {
+void CountingScreen::Command4_Click() {
     back();
 }
 
-void Form5::Label1_Change() {
+void CountingScreen::Label1_Change() {
     const QString numeral = Label1->caption();
     // The empty numeral of the start button's error branches presents
     // nothing; " 0" is a number and empties the words.
@@ -407,7 +409,7 @@ bool hasPictureEnding(const QString &fileName) {
     return false;
 }
 
-void Form5::Command2_Click() {
+void CountingScreen::Command2_Click() {
     cd.DialogTitle = kPictureDialogTitle;
     cd.Filter = kPictureFilter;
     cd.ShowOpen(this);
@@ -425,7 +427,7 @@ void Form5::Command2_Click() {
     Image5->setImage(loaded.image);
 }
 
-void Form5::Timer5_Timer() {
+void CountingScreen::Timer5_Timer() {
     const std::array<std::pair<QRadioButton *, ImageBox *>, 4> choices = {{
         {Option4, Image2},
         {Option5, Image3},

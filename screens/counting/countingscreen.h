@@ -25,10 +25,10 @@ bool hasPictureEnding(const QString &fileName);
 // The counting screen: counts from a start number to an end number, one number
 // every two seconds, showing each as a numeral, in words and as that many
 // pictures while a voice says it.
-class Form5 : public ScreenWindow {
+class CountingScreen : public ScreenWindow {
     Q_OBJECT
 public:
-    explicit Form5(QWidget *owner);
+    explicit CountingScreen(QWidget *owner);
 
     // The count fields and the word table, kept for the whole run.
     static CountState &state();
