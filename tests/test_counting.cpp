@@ -68,7 +68,7 @@ struct Screen {
 
     // Presses start and returns the message box it showed, if any.
     SeenMessageBox pressStart() {
-        return lastBoxOf([this] { form->Command1_Click(); });
+        return lastBoxOf([this] { form->startCounting(); });
     }
 
     // Runs the action, answering the message box it may show, and returns it.
@@ -83,7 +83,7 @@ struct Screen {
     QStringList run(int limit = 20) const {
         QStringList shown;
         for (int i = 0; i < limit && timer(1)->isEnabled(); ++i) {
-            form->Timer1_Timer();
+            form->showNextNumber();
             shown << label(1)->caption();
         }
         return shown;
@@ -275,7 +275,7 @@ void TestCounting::startBranches() {
     if (running) {
         screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         QCOMPARE(screen.visibleCells(), 1);
     }
     const CountState before = state;
@@ -316,7 +316,7 @@ void TestCounting::countGoesOnBeneathAMessage() {
     Screen screen;
     screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 1"));
 
     // The cells are hidden before the message shows, and the step timer goes
@@ -383,10 +383,10 @@ void TestCounting::stopHasNoResume() {
     Screen screen;
     screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
+    screen.form->showNextNumber();
     QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
-    screen.form->Command3_Click();
+    screen.form->stopCounting();
     QVERIFY(!screen.timer(1)->isEnabled());
     QVERIFY(!screen.timer(4)->isEnabled());
     // Numeral, words and cells stay; the voice is not stopped.
@@ -405,7 +405,7 @@ void TestCounting::countFieldsOutliveTheWindow() {
         Screen screen;
         screen.setBoxes(QStringLiteral("3"), QStringLiteral("7"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         screen.option(6)->setChecked(true);
         screen.soundSwitch()->click();
     }
@@ -552,7 +552,7 @@ void TestCounting::cellsAndVoicePerNumber() {
     QList<int> shownCells;
     QStringList shownWords;
     while (screen.timer(1)->isEnabled() && shownCells.size() < 10) {
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         shownCells << screen.visibleCells();
         shownWords << screen.label(2)->caption();
     }
@@ -568,11 +568,11 @@ void TestCounting::sameFirstNumberIsPresentedAgain() {
     Screen screen;
     screen.setBoxes(QStringLiteral("5"), QStringLiteral("5"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QSignalSpy played(screen.player(), &MediaPlayer::played);
     QVERIFY(!screen.pressStart().seen);
     QCOMPARE(screen.visibleCells(), 0);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 5"));
     QCOMPARE(screen.visibleCells(), 5);
     QCOMPARE(played.count(), 1);
@@ -583,16 +583,16 @@ void TestCounting::zeroEmptiesTheWordsAndEmptyNumeralDoesNothing() {
     Screen screen;
     screen.setBoxes(QStringLiteral("-1"), QStringLiteral("0"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(2)->caption(), QStringLiteral("سالب واحد"));
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 0"));
     QCOMPARE(screen.label(2)->caption(), QString());
 
     // An error branch empties the numeral, which presents nothing.
     screen.setBoxes(QStringLiteral("2"), QStringLiteral("2"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QSignalSpy played(screen.player(), &MediaPlayer::played);
     QSignalSpy wordsChanged(screen.label(2), &CaptionLabel::change);
     screen.setBoxes(QString(), QStringLiteral("2"));
@@ -636,13 +636,13 @@ void TestCounting::soundSwitchCaptionAndGate() {
 
     screen.soundSwitch()->click();
     QCOMPARE(screen.soundSwitch()->text(), CountingScreen::kSoundOn);
-    screen.form->Timer4_Timer();
+    screen.form->silenceIfSoundOff();
     const int whileOn = int(stopped.count());
     QTest::qWait(250);
     QCOMPARE(stopped.count(), whileOn);
 
     screen.soundSwitch()->click();
-    screen.form->Command3_Click();
+    screen.form->stopCounting();
     const int afterStop = int(stopped.count());
     QTest::qWait(250);
     QCOMPARE(stopped.count(), afterStop);
@@ -660,13 +660,13 @@ void TestCounting::pictureTimerSharesOnePicture() {
     QVERIFY(cellsHold(screen.image(3)->picture()));
 
     screen.option(4)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(2)->picture()));
     // Hidden cells take the picture too, and stay hidden.
     QCOMPARE(screen.visibleCells(), 0);
 
     screen.option(7)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(Picture()));
 
     // The running timer brings a new choice within its period.
@@ -680,7 +680,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
     QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
     screen.setBoxes(QStringLiteral("50"), QStringLiteral("50"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.visibleCells(), 50);
 
     struct PaintCounter : QObject {
@@ -704,7 +704,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
     QCOMPARE(counter.paints, 0);
 
     for (int tick = 0; tick < 3; ++tick) {
-        screen.form->Timer5_Timer();
+        screen.form->showChosenPicture();
         QCoreApplication::processEvents();
     }
     QTest::qWait(50);
@@ -712,7 +712,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
 
     // The counter does see a change of picture.
     screen.option(4)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 50, 2000);
 }
 
@@ -770,7 +770,7 @@ void TestCounting::pictureDialog() {
             listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
         dialog->reject();
     };
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(title, CountingScreen::kPictureDialogTitle);
     QCOMPARE(filters, QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)")});
     listed.sort(Qt::CaseInsensitive);
@@ -810,21 +810,21 @@ void TestCounting::personalPictureChoice() {
     };
 
     answers.dialog = choose(bmp);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     QCOMPARE(screen.form->dialog().FileName, bmp);
     QVERIFY(screen.image(5)->hasPicture());
     // Loading does not choose the picture: the grid keeps its own.
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(3)->picture()));
     screen.option(7)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(5)->picture()));
 
     // A cancel tests the last file again and loads it again.
     Picture before = screen.image(5)->picture();
     answers.dialog = cancel;
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     QVERIFY(screen.image(5)->hasPicture());
     QVERIFY(!(screen.image(5)->picture() == before));
@@ -833,7 +833,7 @@ void TestCounting::personalPictureChoice() {
     // the picture stays.
     before = screen.image(5)->picture();
     answers.dialog = choose(broken);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!answers.boxes.at(0).text.isEmpty());
@@ -841,14 +841,14 @@ void TestCounting::personalPictureChoice() {
     QVERIFY(screen.image(5)->picture() == before);
 
     answers.dialog = choose(png);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
     QCOMPARE(answers.boxes.at(1).text, CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
     // A camera's upper-case ending is taken; the grid follows at the next tick.
     answers.dialog = choose(jpg);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == before));
     QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()), 1500);
@@ -868,7 +868,7 @@ void TestCounting::captionsFit() {
     for (const char *start : {"50", "12.5", "-100", "-1e17"}) {
         screen.setBoxes(QLatin1String(start), QStringLiteral("50"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         const CaptionLabel *numeral = screen.label(1);
         QVERIFY2(QFontMetrics(numeral->font()).horizontalAdvance(numeral->caption()) <=
                      numeral->width(),

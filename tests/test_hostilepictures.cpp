@@ -571,7 +571,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     const QString earlier = folder.filePath(QStringLiteral("earlier.bmp"));
     QVERIFY(halves({16, 12}, kGreen, kBlue).save(earlier, "BMP"));
     answers.dialog = choose(earlier);
-    form.Command2_Click();
+    form.pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     auto *image5 = form.findChild<ImageBox *>(QStringLiteral("Image5"));
     QVERIFY(image5);
@@ -608,7 +608,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     };
     PeakMeter meter;
     meter.start();
-    form.Command2_Click();
+    form.pickPicture();
     asAnyone.reset();
     // Loading includes the first drawing of the picture in its box.
     image5->grab();
@@ -667,7 +667,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     }
     // The grid takes whatever Image5 now holds.
     form.findChild<QRadioButton *>(QStringLiteral("Option7"))->setChecked(true);
-    form.Timer5_Timer();
+    form.showChosenPicture();
     QVERIFY(form.findChild<ImageBox *>(QStringLiteral("Image1(49)"))->picture() ==
             image5->picture());
 

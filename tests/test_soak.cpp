@@ -358,7 +358,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     const int steps = leaveRunning ? 1 : 3;
     QStringList expectedCues;
     for (int n = first; n < first + steps; ++n) {
-        form->Timer1_Timer();
+        form->showNextNumber();
         expectedCues << QStringLiteral("\\wav\\%1.mp3").arg(n);
     }
     const int shown = first + steps - 1;
@@ -395,7 +395,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     if (option && picture && cell) {
         QTest::mouseClick(option, Qt::LeftButton);
         faults.expect(option->isChecked(), QStringLiteral("%1 not chosen").arg(optionName));
-        form->Timer5_Timer();
+        form->showChosenPicture();
         faults.expect(cell->picture() == picture->picture(),
                       QStringLiteral("the grid does not show %1's picture").arg(imageName));
     }
@@ -404,7 +404,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
         QTest::mouseClick(soundSwitch, Qt::LeftButton);
         faults.expect(!soundSwitch->isChecked(), QStringLiteral("sound switch still on"));
         // The sound gate silences the voice at its next tick.
-        form->Timer4_Timer();
+        form->silenceIfSoundOff();
         expectCueOwner(0, faults);
     }
     clickBack(screen, "Command4", faults);

@@ -167,124 +167,126 @@ CountState &CountingScreen::state() {
 CountingScreen::CountingScreen(QWidget *owner)
     : ScreenWindow(QStringLiteral("Form5"), design(), owner) {
     // The panels come first, so that they lie behind the controls they hold.
-    Shape1 = new RoundedShape(QStringLiteral("Shape1"), twipsRect(120, 600, 6135, 6735),
-                              look::kPanelColour, kWhite, 6, this);
-    Shape2 = new RoundedShape(QStringLiteral("Shape2"), twipsRect(6480, 3720, 5295, 2655),
-                              systemWindowBackground(), look::kPanelColour, 5, this);
-    Shape3 = new RoundedShape(QStringLiteral("Shape3"), twipsRect(6480, 6480, 5415, 2655),
-                              systemWindowBackground(), look::kPanelColour, 5, this);
-    Shape4 = new RoundedShape(QStringLiteral("Shape4"), twipsRect(6840, 600, 5055, 2175),
-                              std::nullopt, look::kPanelColour, 5, this);
-    Shape5 = new RoundedShape(QStringLiteral("Shape5"), twipsRect(480, 7560, 5415, 1575),
-                              look::kPanelColour, kWhite, 7, this);
+    cellsPanel = new RoundedShape(QStringLiteral("Shape1"), twipsRect(120, 600, 6135, 6735),
+                                  look::kPanelColour, kWhite, 6, this);
+    numeralPanel = new RoundedShape(QStringLiteral("Shape2"), twipsRect(6480, 3720, 5295, 2655),
+                                    systemWindowBackground(), look::kPanelColour, 5, this);
+    wordPanel = new RoundedShape(QStringLiteral("Shape3"), twipsRect(6480, 6480, 5415, 2655),
+                                 systemWindowBackground(), look::kPanelColour, 5, this);
+    choicePanel = new RoundedShape(QStringLiteral("Shape4"), twipsRect(6840, 600, 5055, 2175),
+                                   std::nullopt, look::kPanelColour, 5, this);
+    buttonPanel = new RoundedShape(QStringLiteral("Shape5"), twipsRect(480, 7560, 5415, 1575),
+                                   look::kPanelColour, kWhite, 7, this);
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(0, 0, 12015, 495));
-    look::setBackground(Frame1, kStripColour);
-    Check1 = new QCheckBox(kSoundOn, Frame1);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(twipsRect(120, 120, 1575, 255));
+    soundStrip = new QFrame(this);
+    soundStrip->setObjectName(QStringLiteral("Frame1"));
+    soundStrip->setGeometry(twipsRect(0, 0, 12015, 495));
+    look::setBackground(soundStrip, kStripColour);
+    soundCheck = new QCheckBox(kSoundOn, soundStrip);
+    soundCheck->setObjectName(QStringLiteral("Check1"));
+    soundCheck->setGeometry(twipsRect(120, 120, 1575, 255));
     // Right to left puts the box at the right of its caption.
-    Check1->setLayoutDirection(Qt::RightToLeft);
-    look::setBackground(Check1, kStripColour);
-    look::setTextColour(Check1, kSwitchTextColour);
-    Check1->setChecked(true);
+    soundCheck->setLayoutDirection(Qt::RightToLeft);
+    look::setBackground(soundCheck, kStripColour);
+    look::setTextColour(soundCheck, kSwitchTextColour);
+    soundCheck->setChecked(true);
 
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("بداية العد"),
-                       twipsRect(9720, 2880, 855, 615), this);
-    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("نهاية العد"),
-                       twipsRect(8160, 2880, 855, 735), this);
-    for (QLabel *heading : {Label3, Label4}) {
+    startHeading = makeLabel(QStringLiteral("Label3"), QStringLiteral("بداية العد"),
+                             twipsRect(9720, 2880, 855, 615), this);
+    endHeading = makeLabel(QStringLiteral("Label4"), QStringLiteral("نهاية العد"),
+                           twipsRect(8160, 2880, 855, 735), this);
+    for (QLabel *heading : {startHeading, endHeading}) {
         heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         heading->setWordWrap(true);
         look::setBackground(heading, look::kWindowColour);
     }
 
-    Label1 = makeCaptionLabel(QStringLiteral("Label1"), twipsRect(6960, 3360, 4455, 2775),
-                              kNumeralPoints, this);
+    numeral = makeCaptionLabel(QStringLiteral("Label1"), twipsRect(6960, 3360, 4455, 2775),
+                               kNumeralPoints, this);
     // A numeral such as " 12.5" stays on one line, blank and all. The font's
     // line is taller than the label: aligned at the top, the digits sit in
     // the middle of their panel.
-    Label1->setWordWrap(false);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2 =
+    numeral->setWordWrap(false);
+    numeral->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    wordLabel =
         makeCaptionLabel(QStringLiteral("Label2"), twipsRect(6600, 6600, 5295, 2295), 48, this);
-    Label2->setWordWrap(true);
+    wordLabel->setWordWrap(true);
 
-    Text1 = makeNumberBox(QStringLiteral("Text1"), twipsRect(9840, 3120, 615, 450), this);
-    Text2 = makeNumberBox(QStringLiteral("Text2"), twipsRect(8280, 3120, 615, 465), this);
+    startBox = makeNumberBox(QStringLiteral("Text1"), twipsRect(9840, 3120, 615, 450), this);
+    endBox = makeNumberBox(QStringLiteral("Text2"), twipsRect(8280, 3120, 615, 465), this);
 
-    Image2 = new ImageBox(QStringLiteral("Image2"), twipsRect(10680, 720, 1095, 975), this);
-    Image3 = new ImageBox(QStringLiteral("Image3"), twipsRect(9480, 720, 1095, 855), this);
-    Image4 = new ImageBox(QStringLiteral("Image4"), twipsRect(8280, 720, 1095, 855), this);
-    Image5 = new ImageBox(QStringLiteral("Image5"), twipsRect(7080, 720, 1095, 855), this);
-    Image2->setPicture(pictures::kStar);
-    Image3->setPicture(pictures::kApple);
-    Image4->setPicture(pictures::kFish);
-    Label5 = makeLabel(QStringLiteral("Label5"), QString(), twipsRect(7080, 720, 1065, 855), this);
-    Label5->setFrameShape(QFrame::Box);
-    Label5->setLineWidth(1);
+    starPicture = new ImageBox(QStringLiteral("Image2"), twipsRect(10680, 720, 1095, 975), this);
+    applePicture = new ImageBox(QStringLiteral("Image3"), twipsRect(9480, 720, 1095, 855), this);
+    fishPicture = new ImageBox(QStringLiteral("Image4"), twipsRect(8280, 720, 1095, 855), this);
+    ownPicture = new ImageBox(QStringLiteral("Image5"), twipsRect(7080, 720, 1095, 855), this);
+    starPicture->setPicture(pictures::kStar);
+    applePicture->setPicture(pictures::kApple);
+    fishPicture->setPicture(pictures::kFish);
+    ownPictureFrame =
+        makeLabel(QStringLiteral("Label5"), QString(), twipsRect(7080, 720, 1065, 855), this);
+    ownPictureFrame->setFrameShape(QFrame::Box);
+    ownPictureFrame->setLineWidth(1);
 
     for (int i = 0; i < kCells; ++i) {
         auto *cell = new ImageBox(controlName(QStringLiteral("Image1"), i), cellPlace(i), this);
-        cell->setPicture(Image3->picture());
+        cell->setPicture(applePicture->picture());
         cell->hide();
-        Image1.insert(i, cell);
+        pictureCells.insert(i, cell);
     }
 
-    Option4 = makeOption(QStringLiteral("Option4"), twipsRect(11040, 1680, 255, 255), this);
-    Option5 = makeOption(QStringLiteral("Option5"), twipsRect(9840, 1680, 375, 255), this);
-    Option6 = makeOption(QStringLiteral("Option6"), twipsRect(8640, 1680, 375, 255), this);
-    Option7 = makeOption(QStringLiteral("Option7"), twipsRect(7200, 1680, 495, 255), this);
-    Option5->setChecked(true);
+    starOption = makeOption(QStringLiteral("Option4"), twipsRect(11040, 1680, 255, 255), this);
+    appleOption = makeOption(QStringLiteral("Option5"), twipsRect(9840, 1680, 375, 255), this);
+    fishOption = makeOption(QStringLiteral("Option6"), twipsRect(8640, 1680, 375, 255), this);
+    ownOption = makeOption(QStringLiteral("Option7"), twipsRect(7200, 1680, 495, 255), this);
+    appleOption->setChecked(true);
 
-    Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("صورة شخصية"),
-                       twipsRect(7080, 1920, 975, 255), this);
-    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label6->setLayoutDirection(Qt::RightToLeft);
-    look::setBackground(Label6, look::kWindowColour);
-    Label6->setFont(fittingFont(Label6->font(), Label6->text(), Label6->contentsRect().width()));
+    ownPictureCaption = makeLabel(QStringLiteral("Label6"), QStringLiteral("صورة شخصية"),
+                                  twipsRect(7080, 1920, 975, 255), this);
+    ownPictureCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ownPictureCaption->setLayoutDirection(Qt::RightToLeft);
+    look::setBackground(ownPictureCaption, look::kWindowColour);
+    ownPictureCaption->setFont(fittingFont(ownPictureCaption->font(), ownPictureCaption->text(),
+                                           ownPictureCaption->contentsRect().width()));
 
-    Command2 = new QPushButton(QStringLiteral("اختيار صورة"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(twipsRect(6960, 2160, 1215, 375));
-    Command2->setLayoutDirection(Qt::RightToLeft);
-    look::setBackground(Command2, look::kPanelColour);
+    pictureButton = new QPushButton(QStringLiteral("اختيار صورة"), this);
+    pictureButton->setObjectName(QStringLiteral("Command2"));
+    pictureButton->setGeometry(twipsRect(6960, 2160, 1215, 375));
+    pictureButton->setLayoutDirection(Qt::RightToLeft);
+    look::setBackground(pictureButton, look::kPanelColour);
 
-    Command1 = new PictureButton(QStringLiteral("Command1"), QStringLiteral("بـــــدء الــعــد"),
-                                 pictures::kStartCounting, twipsRect(4200, 7920, 1575, 855),
-                                 look::kWindowColour, this);
-    Command3 = new PictureButton(QStringLiteral("Command3"), QStringLiteral("توقف العد"),
-                                 pictures::kStopCounting, twipsRect(2400, 7920, 1575, 855),
-                                 look::kWindowColour, this);
-    Command4 = new PictureButton(QStringLiteral("Command4"), QStringLiteral("رجــــــــوع"),
-                                 pictures::kBack, twipsRect(600, 7920, 1575, 855),
-                                 look::kWindowColour, this);
+    startButton = new PictureButton(QStringLiteral("Command1"), QStringLiteral("بـــــدء الــعــد"),
+                                    pictures::kStartCounting, twipsRect(4200, 7920, 1575, 855),
+                                    look::kWindowColour, this);
+    stopButton = new PictureButton(QStringLiteral("Command3"), QStringLiteral("توقف العد"),
+                                   pictures::kStopCounting, twipsRect(2400, 7920, 1575, 855),
+                                   look::kWindowColour, this);
+    backButton = new PictureButton(QStringLiteral("Command4"), QStringLiteral("رجــــــــوع"),
+                                   pictures::kBack, twipsRect(600, 7920, 1575, 855),
+                                   look::kWindowColour, this);
     // This button reads left to right, unlike the rest of the window.
-    Command4->setLayoutDirection(Qt::LeftToRight);
+    backButton->setLayoutDirection(Qt::LeftToRight);
 
-    Timer1 = new SwitchTimer(QStringLiteral("Timer1"), 2000, false, this);
-    Timer4 = new SwitchTimer(QStringLiteral("Timer4"), 100, false, this);
-    Timer5 = new SwitchTimer(QStringLiteral("Timer5"), 500, true, this);
-    MediaPlayer1 = new MediaPlayer(this);
+    countTimer = new SwitchTimer(QStringLiteral("Timer1"), 2000, false, this);
+    soundGate = new SwitchTimer(QStringLiteral("Timer4"), 100, false, this);
+    pictureTimer = new SwitchTimer(QStringLiteral("Timer5"), 500, true, this);
+    voice = new MediaPlayer(this);
 
-    connect(Text1, &QLineEdit::textChanged, this, &CountingScreen::Text1_Change);
-    connect(Text2, &QLineEdit::textChanged, this, &CountingScreen::Text2_Change);
-    connect(Command1, &QAbstractButton::clicked, this, &CountingScreen::Command1_Click);
-    connect(Timer1, &QTimer::timeout, this, &CountingScreen::Timer1_Timer);
-    connect(Command3, &QAbstractButton::clicked, this, &CountingScreen::Command3_Click);
-    connect(Check1, &QAbstractButton::clicked, this, &CountingScreen::Check1_Click);
-    connect(Timer4, &QTimer::timeout, this, &CountingScreen::Timer4_Timer);
-    connect(Command4, &QAbstractButton::clicked, this, &CountingScreen::Command4_Click);
-    connect(Label1, &CaptionLabel::change, this, &CountingScreen::Label1_Change);
-    connect(Command2, &QAbstractButton::clicked, this, &CountingScreen::Command2_Click);
-    connect(Timer5, &QTimer::timeout, this, &CountingScreen::Timer5_Timer);
+    connect(startBox, &QLineEdit::textChanged, this, &CountingScreen::startBoxChanged);
+    connect(endBox, &QLineEdit::textChanged, this, &CountingScreen::endBoxChanged);
+    connect(startButton, &QAbstractButton::clicked, this, &CountingScreen::startCounting);
+    connect(countTimer, &QTimer::timeout, this, &CountingScreen::showNextNumber);
+    connect(stopButton, &QAbstractButton::clicked, this, &CountingScreen::stopCounting);
+    connect(soundCheck, &QAbstractButton::clicked, this, &CountingScreen::toggleSound);
+    connect(soundGate, &QTimer::timeout, this, &CountingScreen::silenceIfSoundOff);
+    connect(backButton, &QAbstractButton::clicked, this, &CountingScreen::goBack);
+    connect(numeral, &CaptionLabel::change, this, &CountingScreen::presentNumber);
+    connect(pictureButton, &QAbstractButton::clicked, this, &CountingScreen::pickPicture);
+    connect(pictureTimer, &QTimer::timeout, this, &CountingScreen::showChosenPicture);
 
-    Form_Load();
+    setUp();
 }
 
-void CountingScreen::Form_Load() {
+void CountingScreen::setUp() {
     state().numberWords = numberWordTable();
 }
 
@@ -302,99 +304,99 @@ void CountingScreen::limitBox(QLineEdit *box, const QString &message) {
     }
 }
 
-void CountingScreen::Text1_Change() {
-    limitBox(Text1, kWrongValue);
+void CountingScreen::startBoxChanged() {
+    limitBox(startBox, kWrongValue);
 }
 
-void CountingScreen::Text2_Change() {
-    limitBox(Text2, kWrongValueOfEnd);
+void CountingScreen::endBoxChanged() {
+    limitBox(endBox, kWrongValueOfEnd);
 }
 
-void CountingScreen::Command1_Click() {
+void CountingScreen::startCounting() {
     // The sound gate runs from any press on, whatever the boxes hold.
-    Timer4->setEnabled(true);
-    for (const int i : Image1.indices())
-        Image1[i]->hide();
-    if (Text1->text().isEmpty()) {
+    soundGate->setEnabled(true);
+    for (const int i : pictureCells.indices())
+        pictureCells[i]->hide();
+    if (startBox->text().isEmpty()) {
         showError(kEnterStart);
-        Label1->setCaption(QString());
-        Label2->setCaption(QString());
-        Timer1->setEnabled(false);
+        numeral->setCaption(QString());
+        wordLabel->setCaption(QString());
+        countTimer->setEnabled(false);
         return;
     }
-    if (Text2->text().isEmpty()) {
+    if (endBox->text().isEmpty()) {
         showError(kEnterEnd);
-        Label1->setCaption(QString());
-        Label2->setCaption(QString());
-        Timer1->setEnabled(false);
+        numeral->setCaption(QString());
+        wordLabel->setCaption(QString());
+        countTimer->setEnabled(false);
         return;
     }
-    const double start = numericValue(Text1->text());
-    const double end = numericValue(Text2->text());
+    const double start = numericValue(startBox->text());
+    const double end = numericValue(endBox->text());
     // A start or end too large for a number ("-1e400") cannot be counted from
     // or to: it is answered like a start above the end.
     if (!std::isfinite(start) || !std::isfinite(end) || start > end) {
         showError(kWrongValue);
-        Text1->setText(QString());
-        Text2->setText(QString());
+        startBox->setText(QString());
+        endBox->setText(QString());
         return;
     }
     CountState &count = state();
     count.countStep = 1;
     count.countValue = start;
     count.countEnd = end;
-    Timer1->setEnabled(true);
+    countTimer->setEnabled(true);
 }
 
-void CountingScreen::Timer1_Timer() {
+void CountingScreen::showNextNumber() {
     CountState &count = state();
-    const QString numeral = numeralText(count.countValue);
+    const QString text = numeralText(count.countValue);
     // A numeral too wide for its label at the design's size (" 12.5", a long
     // negative number) is drawn smaller rather than cut off.
-    Label1->setFont(fittingFont(look::arabicFont(kNumeralPoints), numeral, Label1->width()));
+    numeral->setFont(fittingFont(look::arabicFont(kNumeralPoints), text, numeral->width()));
     // The first number of a run may be the one still shown from the run
     // before: the caption does not change then, but the number is presented
     // again, cells and voice included.
-    if (Label1->caption() == numeral)
-        Label1_Change();
+    if (numeral->caption() == text)
+        presentNumber();
     else
-        Label1->setCaption(numeral);
+        numeral->setCaption(text);
     count.countValue += count.countStep;
-    if (countStopsAfter(numericValue(Label1->caption()), count.countValue, count.countEnd))
-        Timer1->setEnabled(false);
+    if (countStopsAfter(numericValue(numeral->caption()), count.countValue, count.countEnd))
+        countTimer->setEnabled(false);
 }
 
-void CountingScreen::Command3_Click() {
-    Timer1->setEnabled(false);
-    Timer4->setEnabled(false);
+void CountingScreen::stopCounting() {
+    countTimer->setEnabled(false);
+    soundGate->setEnabled(false);
 }
 
-void CountingScreen::Check1_Click() {
-    Check1->setText(Check1->isChecked() ? kSoundOn : kSoundOff);
+void CountingScreen::toggleSound() {
+    soundCheck->setText(soundCheck->isChecked() ? kSoundOn : kSoundOff);
 }
 
-void CountingScreen::Timer4_Timer() {
-    if (!Check1->isChecked())
-        MediaPlayer1->stop();
+void CountingScreen::silenceIfSoundOff() {
+    if (!soundCheck->isChecked())
+        voice->stop();
 }
 
-void CountingScreen::Command4_Click() {
+void CountingScreen::goBack() {
     back();
 }
 
-void CountingScreen::Label1_Change() {
-    const QString numeral = Label1->caption();
+void CountingScreen::presentNumber() {
+    const QString shown = numeral->caption();
     // The empty numeral of the start button's error branches presents
     // nothing; " 0" is a number and empties the words.
-    if (numeral.trimmed().isEmpty())
+    if (shown.trimmed().isEmpty())
         return;
-    const double x = numericValue(numeral);
-    Label2->setCaption(wordsFor(state().numberWords, x));
+    const double x = numericValue(shown);
+    wordLabel->setCaption(wordsFor(state().numberWords, x));
     if (x >= 1 && x <= kCells && std::trunc(x) == x) {
         const int n = static_cast<int>(x);
         for (int i = 0; i < n; ++i)
-            Image1[i]->show();
-        MediaPlayer1->play(QStringLiteral("\\wav\\%1.mp3").arg(n));
+            pictureCells[i]->show();
+        voice->play(QStringLiteral("\\wav\\%1.mp3").arg(n));
     }
 }
 
@@ -409,30 +411,30 @@ bool hasPictureEnding(const QString &fileName) {
     return false;
 }
 
-void CountingScreen::Command2_Click() {
-    cd.DialogTitle = kPictureDialogTitle;
-    cd.Filter = kPictureFilter;
-    cd.ShowOpen(this);
-    const QString fileName = cd.FileName;
+void CountingScreen::pickPicture() {
+    fileDialog.DialogTitle = kPictureDialogTitle;
+    fileDialog.Filter = kPictureFilter;
+    fileDialog.ShowOpen(this);
+    const QString fileName = fileDialog.FileName;
     if (!hasPictureEnding(fileName)) {
         showMessage(this, kNotAPictureName, QMessageBox::Warning);
         return;
     }
     const pictureloader::Result loaded = pictureloader::loadPicture(fileName);
     if (!loaded.ok()) {
-        // Image5 keeps the picture it had.
+        // The own picture keeps the picture it had.
         showMessage(this, refusalMessage(loaded.refusal), QMessageBox::Warning);
         return;
     }
-    Image5->setImage(loaded.image);
+    ownPicture->setImage(loaded.image);
 }
 
-void CountingScreen::Timer5_Timer() {
+void CountingScreen::showChosenPicture() {
     const std::array<std::pair<QRadioButton *, ImageBox *>, 4> choices = {{
-        {Option4, Image2},
-        {Option5, Image3},
-        {Option6, Image4},
-        {Option7, Image5},
+        {starOption, starPicture},
+        {appleOption, applePicture},
+        {fishOption, fishPicture},
+        {ownOption, ownPicture},
     }};
     for (const auto &[option, image] : choices) {
         if (!option->isChecked())
@@ -440,8 +442,8 @@ void CountingScreen::Timer5_Timer() {
         // Every cell shares the one picture; a cell given the picture it
         // already shows does not repaint, so an unchanged choice costs nothing.
         const Picture &picture = image->picture();
-        for (const int i : Image1.indices())
-            Image1[i]->setPicture(picture);
+        for (const int i : pictureCells.indices())
+            pictureCells[i]->setPicture(picture);
         return;
     }
 }

@@ -48,57 +48,61 @@ public:
     static const QString kPictureTooLarge;
     static const QString kPictureDamaged;
 
-    void Form_Load();
-    void Text1_Change();
-    void Text2_Change();
-    void Command1_Click();
-    void Timer1_Timer();
-    void Command3_Click();
-    void Check1_Click();
-    void Timer4_Timer();
-    void Command4_Click();
-    void Label1_Change();
-    void Command2_Click();
-    void Timer5_Timer();
+    // The handlers, in the order they are connected; setUp is the window's
+    // loading.
+    void setUp();
+    void startBoxChanged();
+    void endBoxChanged();
+    void startCounting();
+    void showNextNumber();
+    void stopCounting();
+    void toggleSound();
+    void silenceIfSoundOff();
+    void goBack();
+    void presentNumber();
+    void pickPicture();
+    void showChosenPicture();
 
     // The file-open dialog, for tests to look at what it holds.
-    const CommonDialog &dialog() const { return cd; }
+    const CommonDialog &dialog() const { return fileDialog; }
 
 private:
     void showError(const QString &text);
     void limitBox(QLineEdit *box, const QString &message);
 
-    RoundedShape *Shape1;
-    RoundedShape *Shape2;
-    RoundedShape *Shape3;
-    RoundedShape *Shape4;
-    RoundedShape *Shape5;
-    QFrame *Frame1;
-    QCheckBox *Check1;
-    QLabel *Label3;
-    QLabel *Label4;
-    CaptionLabel *Label1;
-    CaptionLabel *Label2;
-    QLineEdit *Text1;
-    QLineEdit *Text2;
-    ControlArray<ImageBox> Image1;
-    ImageBox *Image2;
-    ImageBox *Image3;
-    ImageBox *Image4;
-    ImageBox *Image5;
-    QLabel *Label5;
-    QRadioButton *Option4;
-    QRadioButton *Option5;
-    QRadioButton *Option6;
-    QRadioButton *Option7;
-    QLabel *Label6;
-    QPushButton *Command2;
-    PictureButton *Command1;
-    PictureButton *Command3;
-    PictureButton *Command4;
-    SwitchTimer *Timer1;
-    SwitchTimer *Timer4;
-    SwitchTimer *Timer5;
-    MediaPlayer *MediaPlayer1;
-    CommonDialog cd;
+    // Each control's objectName is its name in the form's design, given here
+    // beside it.
+    RoundedShape *cellsPanel;            // Shape1, behind the picture cells
+    RoundedShape *numeralPanel;          // Shape2
+    RoundedShape *wordPanel;             // Shape3
+    RoundedShape *choicePanel;           // Shape4, behind the pictures to choose from
+    RoundedShape *buttonPanel;           // Shape5
+    QFrame *soundStrip;                  // Frame1, the strip at the top
+    QCheckBox *soundCheck;               // Check1
+    QLabel *startHeading;                // Label3
+    QLabel *endHeading;                  // Label4
+    CaptionLabel *numeral;               // Label1
+    CaptionLabel *wordLabel;             // Label2, the number in words
+    QLineEdit *startBox;                 // Text1
+    QLineEdit *endBox;                   // Text2
+    ControlArray<ImageBox> pictureCells; // Image1(0) to Image1(49)
+    ImageBox *starPicture;               // Image2
+    ImageBox *applePicture;              // Image3
+    ImageBox *fishPicture;               // Image4
+    ImageBox *ownPicture;                // Image5, the child's own picture
+    QLabel *ownPictureFrame;             // Label5
+    QRadioButton *starOption;            // Option4
+    QRadioButton *appleOption;           // Option5
+    QRadioButton *fishOption;            // Option6
+    QRadioButton *ownOption;             // Option7
+    QLabel *ownPictureCaption;           // Label6
+    QPushButton *pictureButton;          // Command2, opens the file dialog
+    PictureButton *startButton;          // Command1
+    PictureButton *stopButton;           // Command3
+    PictureButton *backButton;           // Command4
+    SwitchTimer *countTimer;             // Timer1, one number a step
+    SwitchTimer *soundGate;              // Timer4, silences the voice while the sound is off
+    SwitchTimer *pictureTimer;           // Timer5, gives the cells the chosen picture
+    MediaPlayer *voice;                  // MediaPlayer1
+    CommonDialog fileDialog;             // cd
 };

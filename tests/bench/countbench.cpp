@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
     form.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1"));
     form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(steps));
     const Clock::time_point pressed = Clock::now();
-    form.Command1_Click();
+    form.startCounting();
     runFor(steps * 2000 + 1000);
 
     double worstLate = 0;

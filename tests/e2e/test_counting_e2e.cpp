@@ -115,7 +115,7 @@ void TestCountingE2E::initTestCase() {
     form_ = std::make_unique<CountingScreen>(nullptr);
     form_->show();
     scale_ = form_->devicePixelRatioF();
-    window_ = desktop::waitForWindow(kForm5Name, 5000);
+    window_ = desktop::waitForWindow(kCountingName, 5000);
     QVERIFY(window_);
     QCOMPARE(desktop::geometry(window_).size(), QSize(800, 618) * scale_);
     // The window is this process's own: it draws while the test waits in its

@@ -126,8 +126,8 @@ private:
     Clock::time_point dragAndWait(QPoint from, QPoint to);
 
     // On the counting screen, where the replica's control stands.
-    QPoint onForm5(const QString &control) const;
-    void clickOnForm5(const QString &control);
+    QPoint onCounting(const QString &control) const;
+    void clickOnCounting(const QString &control);
     // The number the counting screen's numeral shows (0 when it is empty).
     int readNumeral();
     // Waits until the numeral shows n; when it did (or a far time when not).
@@ -145,7 +145,7 @@ private:
     QProcess program_;
     WindowId menu_ = 0;
     WindowId form3_ = 0;
-    WindowId form5_ = 0;
+    WindowId countingWindow_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
     std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<CountingScreen> countingReplica_;
@@ -287,17 +287,17 @@ Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
     return dropped;
 }
 
-QPoint TestSoundFaultsE2E::onForm5(const QString &control) const {
+QPoint TestSoundFaultsE2E::onCounting(const QString &control) const {
     auto *widget = countingReplica_->findChild<QWidget *>(control);
     if (!widget)
         qFatal("no control %s", qPrintable(control));
     const QPoint inWindow = widget->mapTo(countingReplica_.get(), widget->rect().center());
-    return desktop::geometry(form5_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
+    return desktop::geometry(countingWindow_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
 }
 
-void TestSoundFaultsE2E::clickOnForm5(const QString &control) {
+void TestSoundFaultsE2E::clickOnCounting(const QString &control) {
     // The pointer comes from elsewhere, as a hand's would.
-    const QPoint target = onForm5(control);
+    const QPoint target = onCounting(control);
     desktop::run(QStringLiteral("xdotool"),
                  {"mousemove", QString::number(target.x() - 20), QString::number(target.y() - 20)});
     QTest::qWait(50);
@@ -309,8 +309,9 @@ int TestSoundFaultsE2E::readNumeral() {
     if (!label)
         qFatal("no numeral");
     const QRect place(label->mapTo(countingReplica_.get(), QPoint(0, 0)), label->size());
-    const QImage shown = desktop::grab(form5_).copy(
-        QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
+    const QImage shown =
+        desktop::grab(countingWindow_)
+            .copy(QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
     // The replica only draws: its own presentation must not run.
     const QSignalBlocker quiet(label);
     int nearest = -1;
@@ -497,19 +498,19 @@ void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
 
 void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     openFromMenu("arkam");
-    form5_ = desktop::waitForWindow(kForm5Name, 5000);
-    QVERIFY(form5_);
-    QVERIFY(desktop::waitUntilDrawn(form5_, 3000));
+    countingWindow_ = desktop::waitForWindow(kCountingName, 5000);
+    QVERIFY(countingWindow_);
+    QVERIFY(desktop::waitUntilDrawn(countingWindow_, 3000));
     QTest::qWait(300);
-    clickOnForm5(QStringLiteral("Text1"));
+    clickOnCounting(QStringLiteral("Text1"));
     desktop::type(QStringLiteral("1"));
-    clickOnForm5(QStringLiteral("Text2"));
+    clickOnCounting(QStringLiteral("Text2"));
     desktop::type(QString::number(kCountTo));
     QTest::qWait(200);
     QCOMPARE(readNumeral(), 0);
 
     size_t from = recorder_->sampleCount();
-    clickOnForm5(QStringLiteral("Command1"));
+    clickOnCounting(QStringLiteral("Command1"));
     std::map<int, Clock::time_point> shown;
     for (int n = 1; n <= 2; ++n) {
         shown[n] = waitForNumeral(n, kStepMs + 2000);
@@ -542,10 +543,10 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     for (int n = 4; n <= 5; ++n) {
         shown[n] = waitForNumeral(n, kStepMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
-        QVERIFY(noOtherWindows(form5_));
+        QVERIFY(noOtherWindows(countingWindow_));
     }
     QCOMPARE(program_.state(), QProcess::Running);
-    desktop::screenshotWindow(QStringLiteral("soundfaults-counting-silent"), form5_);
+    desktop::screenshotWindow(QStringLiteral("soundfaults-counting-silent"), countingWindow_);
 
     QVERIFY(soundServer(QStringLiteral("start")));
     const Clock::time_point back = Clock::now();
@@ -595,7 +596,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     }
     QTest::qWait(kStepMs + 500);
     QCOMPARE(readNumeral(), kCountTo);
-    QVERIFY(noOtherWindows(form5_));
+    QVERIFY(noOtherWindows(countingWindow_));
 }
 
 void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
@@ -620,7 +621,7 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
 
     // The boxes keep 1 and the end: the count runs again, on the new sink.
     const size_t from = recorder_->sampleCount();
-    clickOnForm5(QStringLiteral("Command1"));
+    clickOnCounting(QStringLiteral("Command1"));
     for (int n = 1; n <= 2; ++n) {
         const Clock::time_point shown = waitForNumeral(n, kStepMs + 2000);
         QVERIFY2(shown != Clock::time_point::max(), qPrintable(QString::number(n)));
@@ -650,12 +651,12 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
     recorder_ = std::move(old);
     QCOMPARE(sequenceSince(fromOld), QStringLiteral("v3"));
 
-    clickOnForm5(QStringLiteral("Command3")); // stop
+    clickOnCounting(QStringLiteral("Command3")); // stop
     QTest::qWait(kStepMs + 300);
     QCOMPARE(readNumeral(), 3);
-    QVERIFY(noOtherWindows(form5_));
-    clickOnForm5(QStringLiteral("Command4")); // back
-    QVERIFY(desktop::waitForWindowGone(form5_, 3000));
+    QVERIFY(noOtherWindows(countingWindow_));
+    clickOnCounting(QStringLiteral("Command4")); // back
+    QVERIFY(desktop::waitForWindowGone(countingWindow_, 3000));
     QVERIFY(desktop::exists(menu_));
     QCOMPARE(program_.state(), QProcess::Running);
 }
