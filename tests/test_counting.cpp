@@ -133,6 +133,8 @@ private slots:
     void stepsAndStop();
     void stopHasNoResume();
     void countFieldsOutliveTheWindow();
+    void timerPeriods_data();
+    void timerPeriods();
 
     void wordTable();
     void words_data();
@@ -431,6 +433,30 @@ void TestCounting::countFieldsOutliveTheWindow() {
         QVERIFY(again.cell(i)->picture() == again.image(3)->picture());
 }
 
+void TestCounting::timerPeriods_data() {
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("period");   // the screen's constant
+    QTest::addColumn<int>("promised"); // what the screen has always kept to
+    // One number every two seconds.
+    QTest::addRow("count") << "Timer1" << counting::kCountIntervalMs << 2000;
+    QTest::addRow("sound gate") << "Timer4" << counting::kSoundGateIntervalMs << 100;
+    QTest::addRow("picture") << "Timer5" << counting::kPictureIntervalMs << 500;
+}
+
+void TestCounting::timerPeriods() {
+    QFETCH(QString, timer);
+    QFETCH(int, period);
+    QFETCH(int, promised);
+    QCOMPARE(period, promised);
+    Screen screen;
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+    QVERIFY(!screen.pressStart().seen);
+    // Read from the running timer, as the count uses it.
+    const SwitchTimer *running = screen.get<SwitchTimer>(timer);
+    QVERIFY(running->isActive());
+    QCOMPARE(running->interval(), period);
+}
+
 void TestCounting::wordTable() {
     const NumberWords table = numberWordTable();
     const QStringList filled = strings(
@@ -671,7 +697,8 @@ void TestCounting::pictureTimerSharesOnePicture() {
 
     // The running timer brings a new choice within its period.
     screen.option(6)->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(4)->picture()), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(4)->picture()),
+                             3 * counting::kPictureIntervalMs);
 }
 
 void TestCounting::unchangedPictureTickRepaintsNothing() {
@@ -851,7 +878,8 @@ void TestCounting::personalPictureChoice() {
     screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == before));
-    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()),
+                             3 * counting::kPictureIntervalMs);
 }
 
 void TestCounting::captionsFit() {

@@ -266,9 +266,11 @@ CountingScreen::CountingScreen(QWidget *owner)
     // This button reads left to right, unlike the rest of the window.
     backButton->setLayoutDirection(Qt::LeftToRight);
 
-    countTimer = new SwitchTimer(QStringLiteral("Timer1"), 2000, false, this);
-    soundGate = new SwitchTimer(QStringLiteral("Timer4"), 100, false, this);
-    pictureTimer = new SwitchTimer(QStringLiteral("Timer5"), 500, true, this);
+    countTimer = new SwitchTimer(QStringLiteral("Timer1"), counting::kCountIntervalMs, false, this);
+    soundGate =
+        new SwitchTimer(QStringLiteral("Timer4"), counting::kSoundGateIntervalMs, false, this);
+    pictureTimer =
+        new SwitchTimer(QStringLiteral("Timer5"), counting::kPictureIntervalMs, true, this);
     voice = new MediaPlayer(this);
 
     connect(startBox, &QLineEdit::textChanged, this, &CountingScreen::startBoxChanged);

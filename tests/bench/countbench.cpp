@@ -92,11 +92,12 @@ int main(int argc, char **argv) {
     form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(steps));
     const Clock::time_point pressed = Clock::now();
     form.startCounting();
-    runFor(steps * 2000 + 1000);
+    runFor(steps * counting::kCountIntervalMs + 1000);
 
     double worstLate = 0;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-        const double late = ms(shown[k] - pressed) - 2000.0 * double(k + 1);
+        const double late =
+            ms(shown[k] - pressed) - double(counting::kCountIntervalMs) * double(k + 1);
         std::fprintf(stderr, "countbench: step %zu shown %+.2f ms from its period\n", k + 1, late);
         worstLate = std::max(worstLate, std::abs(late));
     }

@@ -57,7 +57,6 @@ namespace {
 
 // The count the counting screen is given, and the numbers it shows meanwhile.
 constexpr int kCountTo = 9;
-constexpr int kStepMs = 2000;
 
 QString voiceName(int n) {
     return QStringLiteral("\\wav\\%1.mp3").arg(n);
@@ -513,7 +512,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     clickOnCounting(QStringLiteral("Command1"));
     std::map<int, Clock::time_point> shown;
     for (int n = 1; n <= 2; ++n) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
     }
     // Voice 1 has played out and voice 2 plays: both as they should.
@@ -522,7 +521,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
 
     // The server is killed as soon as voice 3 is heard starting.
     from = recorder_->sampleCount();
-    shown[3] = waitForNumeral(3, kStepMs + 2000);
+    shown[3] = waitForNumeral(3, counting::kCountIntervalMs + 2000);
     QVERIFY(shown[3] != Clock::time_point::max());
     QElapsedTimer clock;
     clock.start();
@@ -541,7 +540,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
 
     // Without a server the screen counts on, a number every two seconds.
     for (int n = 4; n <= 5; ++n) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
         QVERIFY(noOtherWindows(countingWindow_));
     }
@@ -561,7 +560,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     // after the server was back.
     size_t before = 0;
     for (int n = 6; n <= kCountTo; ++n, before = recorder_->sampleCount()) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
         qInfo("number %d shown %.0f ms after the server was back", n,
               millisecondsBetween(back, shown[n]));
@@ -591,10 +590,10 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     // The count kept its pace throughout and stops at its end.
     for (int n = 2; n <= kCountTo; ++n) {
         const double step = millisecondsBetween(shown[n - 1], shown[n]);
-        QVERIFY2(step > kStepMs - 600 && step < kStepMs + 800,
+        QVERIFY2(step > counting::kCountIntervalMs - 600 && step < counting::kCountIntervalMs + 800,
                  qPrintable(QStringLiteral("%1 to %2: %3 ms").arg(n - 1).arg(n).arg(step)));
     }
-    QTest::qWait(kStepMs + 500);
+    QTest::qWait(counting::kCountIntervalMs + 500);
     QCOMPARE(readNumeral(), kCountTo);
     QVERIFY(noOtherWindows(countingWindow_));
 }
@@ -623,7 +622,7 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
     const size_t from = recorder_->sampleCount();
     clickOnCounting(QStringLiteral("Command1"));
     for (int n = 1; n <= 2; ++n) {
-        const Clock::time_point shown = waitForNumeral(n, kStepMs + 2000);
+        const Clock::time_point shown = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown != Clock::time_point::max(), qPrintable(QString::number(n)));
         if (n == 1)
             qInfo("voice 1 asked for %.0f ms after the default sink changed",
@@ -646,13 +645,13 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
         desktop::run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")}).trimmed(),
         QStringLiteral("kelvaro"), 5000);
     const size_t fromOld = old->sampleCount();
-    QVERIFY(waitForNumeral(3, kStepMs + 2000) != Clock::time_point::max());
+    QVERIFY(waitForNumeral(3, counting::kCountIntervalMs + 2000) != Clock::time_point::max());
     QTest::qWait(int(seconds(QStringLiteral("v3")) * 1000) + 300);
     recorder_ = std::move(old);
     QCOMPARE(sequenceSince(fromOld), QStringLiteral("v3"));
 
     clickOnCounting(QStringLiteral("Command3")); // stop
-    QTest::qWait(kStepMs + 300);
+    QTest::qWait(counting::kCountIntervalMs + 300);
     QCOMPARE(readNumeral(), 3);
     QVERIFY(noOtherWindows(countingWindow_));
     clickOnCounting(QStringLiteral("Command4")); // back
