@@ -104,5 +104,5 @@ private:
     SwitchTimer *soundGate;              // Timer4, silences the voice while the sound is off
     SwitchTimer *pictureTimer;           // Timer5, gives the cells the chosen picture
     MediaPlayer *voice;                  // MediaPlayer1
-    CommonDialog fileDialog;             // cd
+    CommonDialog fileDialog;             // cd, no control: the design named it so
 };
