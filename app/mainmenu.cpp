@@ -9,8 +9,8 @@
 #include "window.h"
 
 #include "arithmeticscreen.h"
+#include "countingscreen.h"
 #include "form3.h"
-#include "form5.h"
 #include "form7.h"
 
 #include <QCloseEvent>
@@ -83,7 +83,7 @@ template <typename Screen> void MainMenu::openScreen() {
 }
 
 void MainMenu::openCounting() {
-    openScreen<Form5>();
+    openScreen<CountingScreen>();
 }
 void MainMenu::openArithmetic() {
     openScreen<ArithmeticScreen>();

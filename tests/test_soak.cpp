@@ -12,8 +12,8 @@
 #include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "countstate.h"
-#include "form5.h"
 #include "form7.h"
 #include "imagebox.h"
 #include "look.h"
@@ -286,7 +286,7 @@ RunLong runLongNow() {
     now.known = true;
     now.counters = runCounters();
     now.shuffleCounter = Form7::runCounter().value();
-    const CountState &count = Form5::state();
+    const CountState &count = CountingScreen::state();
     now.countValue = count.countValue;
     now.countStep = count.countStep;
     now.countEnd = count.countEnd;
@@ -311,7 +311,7 @@ void clickBack(QWidget *screen, const char *button, Faults &faults) {
 // steps of the count, a picture chosen for the grid; every other opening is
 // left while the count runs, with the sound switched off.
 void useCounting(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form5 *>(screen);
+    auto *form = qobject_cast<CountingScreen *>(screen);
     auto *start = control<QLineEdit>(screen, QStringLiteral("Text1"), faults);
     auto *end = control<QLineEdit>(screen, QStringLiteral("Text2"), faults);
     auto *numeral = control<CaptionLabel>(screen, QStringLiteral("Label1"), faults);
@@ -335,7 +335,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("timers not as designed at opening"));
     faults.expect(soundSwitch->isChecked(), QStringLiteral("sound switch off at opening"));
     // The word table is filled afresh at every opening, never added to.
-    faults.expect(Form5::state().numberWords == numberWordTable(),
+    faults.expect(CountingScreen::state().numberWords == numberWordTable(),
                   QStringLiteral("word table changed"));
 
     const int first = cycle % 10 + 1;
@@ -344,7 +344,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     QTest::keyClicks(start, QString::number(first));
     QTest::keyClicks(end, QString::number(last));
     QTest::mouseClick(startButton, Qt::LeftButton);
-    const CountState &count = Form5::state();
+    const CountState &count = CountingScreen::state();
     faults.expect(step->isActive() && gate->isActive(), QStringLiteral("start left a timer off"));
     faults.expect(count.countValue == first && count.countStep == 1 && count.countEnd == last,
                   QStringLiteral("count fields %1 %2 %3 after start %4 to %5")
@@ -358,7 +358,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     const int steps = leaveRunning ? 1 : 3;
     QStringList expectedCues;
     for (int n = first; n < first + steps; ++n) {
-        form->Timer1_Timer();
+        form->showNextNumber();
         expectedCues << QStringLiteral("\\wav\\%1.mp3").arg(n);
     }
     const int shown = first + steps - 1;
@@ -395,7 +395,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     if (option && picture && cell) {
         QTest::mouseClick(option, Qt::LeftButton);
         faults.expect(option->isChecked(), QStringLiteral("%1 not chosen").arg(optionName));
-        form->Timer5_Timer();
+        form->showChosenPicture();
         faults.expect(cell->picture() == picture->picture(),
                       QStringLiteral("the grid does not show %1's picture").arg(imageName));
     }
@@ -404,7 +404,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
         QTest::mouseClick(soundSwitch, Qt::LeftButton);
         faults.expect(!soundSwitch->isChecked(), QStringLiteral("sound switch still on"));
         // The sound gate silences the voice at its next tick.
-        form->Timer4_Timer();
+        form->silenceIfSoundOff();
         expectCueOwner(0, faults);
     }
     clickBack(screen, "Command4", faults);

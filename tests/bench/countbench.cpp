@@ -3,7 +3,7 @@
 // a count shows its number, and how soon its voice reaches the sound server.
 // Prints one line per figure: "figure|value|target|1 or 0".
 #include "captionlabel.h"
-#include "form5.h"
+#include "countingscreen.h"
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
     if (!AudioOutput::instance().isReady())
         std::fprintf(stderr, "countbench: no sound server; the voice figures are empty\n");
 
-    Form5 form(nullptr);
+    CountingScreen form(nullptr);
     form.show();
     runFor(2000); // drawn, settled
 
@@ -91,12 +91,13 @@ int main(int argc, char **argv) {
     form.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1"));
     form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(steps));
     const Clock::time_point pressed = Clock::now();
-    form.Command1_Click();
-    runFor(steps * 2000 + 1000);
+    form.startCounting();
+    runFor(steps * counting::kCountIntervalMs + 1000);
 
     double worstLate = 0;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-        const double late = ms(shown[k] - pressed) - 2000.0 * double(k + 1);
+        const double late =
+            ms(shown[k] - pressed) - double(counting::kCountIntervalMs) * double(k + 1);
         std::fprintf(stderr, "countbench: step %zu shown %+.2f ms from its period\n", k + 1, late);
         worstLate = std::max(worstLate, std::abs(late));
     }

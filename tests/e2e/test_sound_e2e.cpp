@@ -6,8 +6,8 @@
 #include "soundmatch.h"
 #include "soundrecorder.h"
 
+#include "countingscreen.h"
 #include "form3.h"
-#include "form5.h"
 #include "form7.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -334,7 +334,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
 
 void TestSoundE2e::closingScreenSilencesItsCue() {
     const size_t from = recorder_->sampleCount();
-    auto *screen = new Form5(nullptr);
+    auto *screen = new CountingScreen(nullptr);
     auto *player = screen->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QVERIFY(play(*player, two_));
     const Clock::time_point requested = requests_.back();
@@ -348,7 +348,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
 
     // The output, which that cue was playing on, serves the next screen's player.
     const size_t next = recorder_->sampleCount();
-    Form5 nextScreen(nullptr);
+    CountingScreen nextScreen(nullptr);
     QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
     QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));

@@ -23,8 +23,8 @@
 #include "windownames.h"
 
 #include "arithmeticscreen.h"
+#include "countingscreen.h"
 #include "form3.h"
-#include "form5.h"
 #include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
@@ -231,7 +231,7 @@ void TestStormE2E::initTestCase() {
     };
     static arithmetic::Counters counters;
     static quiz::ShuffleCounter shuffleCounter;
-    add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new Form5(nullptr));
+    add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new CountingScreen(nullptr));
     add(QStringLiteral("arithmetic"), "tarh", "Command1", "Command2",
         new ArithmeticScreen(nullptr, counters));
     add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));

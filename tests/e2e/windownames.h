@@ -17,7 +17,7 @@ inline const QString kArithmeticName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
 inline const QString kForm7Name =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
-inline const QString kForm5Name =
+inline const QString kCountingName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {81}تعلم الأعداد$");
 
 // The text peer the drag tests start beside the program.
