@@ -804,11 +804,9 @@ void TestCounting::pictureDialog() {
     QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("e.Gif"),
                                   QStringLiteral("IMG_0001.JPG")}));
 
-    // A cancel before any choice leaves the name empty, which is no picture's.
-    QCOMPARE(answers.boxes.size(), 1);
-    QCOMPARE(answers.boxes.at(0).text, CountingScreen::kNotAPictureName);
-    QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
-    QCOMPARE(answers.boxes.at(0).title, kProgramTitle);
+    // A cancel before any choice shows nothing and changes nothing.
+    QTest::qWait(200);
+    QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
     QCOMPARE(screen.form->dialog().FileName, QString());
     QVERIFY(!screen.image(5)->hasPicture());
 }
@@ -848,13 +846,17 @@ void TestCounting::personalPictureChoice() {
     screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(5)->picture()));
 
-    // A cancel tests the last file again and loads it again.
+    // A cancel after a choice leaves the picture as it is, the very one, not
+    // read again, and shows nothing; the grid keeps it too.
     Picture before = screen.image(5)->picture();
     answers.dialog = cancel;
     screen.form->pickPicture();
-    QVERIFY(answers.boxes.isEmpty());
-    QVERIFY(screen.image(5)->hasPicture());
-    QVERIFY(!(screen.image(5)->picture() == before));
+    QTest::qWait(200);
+    QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
+    QCOMPARE(screen.form->dialog().FileName, bmp);
+    QVERIFY(screen.image(5)->picture() == before);
+    screen.form->showChosenPicture();
+    QVERIFY(cellsHold(before));
 
     // A file that passes by its name but is no picture: our own message, and
     // the picture stays.

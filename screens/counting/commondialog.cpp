@@ -48,7 +48,7 @@ QString CommonDialog::qtNameFilter() const {
     return Filter.left(bar) + QStringLiteral(" (") + patterns.simplified() + u')';
 }
 
-void CommonDialog::ShowOpen(QWidget *parent) {
+bool CommonDialog::ShowOpen(QWidget *parent) {
     OpenDialog dialog(parent, DialogTitle);
     dialog.setObjectName(QStringLiteral("cd"));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -67,8 +67,10 @@ void CommonDialog::ShowOpen(QWidget *parent) {
         for (QAbstractButton *button : buttons->buttons())
             button->setIcon(QIcon());
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty())
-        FileName = chosen.constFirst();
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen.constFirst();
+    return true;
 }

@@ -16,8 +16,8 @@ public:
     QString FileName;
 
     // Shows the dialog modally over `parent` and returns when the child has
-    // confirmed a file or cancelled.
-    void ShowOpen(QWidget *parent);
+    // confirmed a file (true) or cancelled (false).
+    bool ShowOpen(QWidget *parent);
 
     // The filter as Qt's file dialog takes it: the description followed by the
     // patterns in parentheses, separated by blanks (Qt splits at blanks, and

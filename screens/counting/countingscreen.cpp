@@ -416,7 +416,9 @@ bool hasPictureEnding(const QString &fileName) {
 void CountingScreen::pickPicture() {
     fileDialog.DialogTitle = kPictureDialogTitle;
     fileDialog.Filter = kPictureFilter;
-    fileDialog.ShowOpen(this);
+    // A cancel leaves the picture, the grid and the screen as they were.
+    if (!fileDialog.ShowOpen(this))
+        return;
     const QString fileName = fileDialog.FileName;
     if (!hasPictureEnding(fileName)) {
         showMessage(this, kNotAPictureName, QMessageBox::Warning);

@@ -530,7 +530,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
                      box->button(QMessageBox::Ok));
     } else if (command == QLatin1String("arkam")) {
         // Start with empty boxes is refused in a box; the picture button opens
-        // the file dialog, and its cancel names no picture.
+        // the file dialog, and its cancel shows nothing.
         CountingScreen replica(nullptr);
         if (press(&replica, "Command1")) {
             const auto error =
@@ -552,12 +552,8 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
                      &files, buttons->button(QDialogButtonBox::Cancel));
         if (QTest::currentTestFailed())
             return;
-        const auto warning =
-            makeMessageBox(nullptr, CountingScreen::kNotAPictureName, QMessageBox::Warning,
-                           QMessageBox::Ok, QMessageBox::NoButton);
-        warning->setObjectName(QStringLiteral("arkam-warning"));
-        answerDialog(QStringLiteral("Kelvaro"), QStringLiteral("arkam warning box"), warning.get(),
-                     warning->button(QMessageBox::Ok));
+        QVERIFY2(!desktop::waitForWindow(desktop::exactName(QStringLiteral("Kelvaro")), 1500),
+                 "a message box after the file dialog's cancel");
     } else if (command == QLatin1String("aktbar")) {
         // The shuffle button sets the first row's factors.
         Form7 replica(nullptr);
