@@ -755,9 +755,15 @@ void TestCounting::pictureEndings_data() {
     QTest::addRow("ico") << "icon.ico" << true;
     QTest::addRow("bmp") << "paint.BMP" << true;
     QTest::addRow("ending alone") << ".bmp" << true;
-    QTest::addRow("jpeg") << "photo.jpeg" << false;
-    QTest::addRow("JPEG") << "photo.JPEG" << false;
-    QTest::addRow("png") << "photo.png" << false;
+    QTest::addRow("jpeg") << "photo.jpeg" << true;
+    QTest::addRow("JPEG") << "/home/parent/Pictures/photo.JPEG" << true;
+    QTest::addRow("mixed case jpeg") << "photo.JpeG" << true;
+    QTest::addRow("png") << "photo.png" << true;
+    QTest::addRow("PNG") << "Screenshot 2026-12-31.PNG" << true;
+    QTest::addRow("png without point") << "photopng" << false;
+    QTest::addRow("jpe") << "photo.jpe" << false;
+    QTest::addRow("jpeg cut short") << "photo.jpegx" << false;
+    QTest::addRow("png ending alone") << ".png" << true;
     QTest::addRow("empty") << "" << false;
     QTest::addRow("ending without point") << "photojpg" << false;
     QTest::addRow("trailing blank") << "photo.jpg " << false;
@@ -773,7 +779,8 @@ void TestCounting::pictureEndings() {
 void TestCounting::pictureDialog() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    for (const char *name : {"a.bmp", "IMG_0001.JPG", "c.png", "d.jpeg", "e.Gif"})
+    for (const char *name : {"a.bmp", "IMG_0001.JPG", "c.png", "d.jpeg", "e.Gif", "F.PNG", "g.Jpeg",
+                             "h.txt", "i.tif", "jpeg", "k.png.txt"})
         writeFile(folder.filePath(QLatin1String(name)), QByteArray("x"));
 
     Screen screen;
@@ -791,7 +798,7 @@ void TestCounting::pictureDialog() {
         QVERIFY(list);
         // The folder is read in the background.
         const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
-        QTRY_VERIFY_WITH_TIMEOUT(rows() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows() >= 7, 5000);
         QTest::qWait(100);
         for (int row = 0; row < rows(); ++row)
             listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
@@ -799,9 +806,14 @@ void TestCounting::pictureDialog() {
     };
     screen.form->pickPicture();
     QCOMPARE(title, CountingScreen::kPictureDialogTitle);
-    QCOMPARE(filters, QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)")});
+    QCOMPARE(filters,
+             QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg;*.jpeg;*.png)")});
+    // The filter lists every ending the screen takes, in any letter case, and
+    // nothing else.
     listed.sort(Qt::CaseInsensitive);
-    QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("e.Gif"),
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("c.png"),
+                                  QStringLiteral("d.jpeg"), QStringLiteral("e.Gif"),
+                                  QStringLiteral("F.PNG"), QStringLiteral("g.Jpeg"),
                                   QStringLiteral("IMG_0001.JPG")}));
 
     // A cancel before any choice shows nothing and changes nothing.
@@ -824,6 +836,9 @@ void TestCounting::personalPictureChoice() {
     QVERIFY(picture.save(jpg, "JPEG"));
     QVERIFY(picture.save(png, "PNG"));
     writeFile(broken, QByteArray("BM this is no bitmap at all"));
+    // A picture under a name that is no picture's.
+    const QString notes = folder.filePath(QStringLiteral("photo.png.txt"));
+    QVERIFY(picture.save(notes, "BMP"));
 
     Screen screen;
     ModalAnswers &answers = screen.answers;
@@ -869,7 +884,8 @@ void TestCounting::personalPictureChoice() {
     QVERIFY(answers.boxes.at(0).text != CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
-    answers.dialog = choose(png);
+    // A name without a picture's ending is refused before the file is read.
+    answers.dialog = choose(notes);
     screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
     QCOMPARE(answers.boxes.at(1).text, CountingScreen::kNotAPictureName);

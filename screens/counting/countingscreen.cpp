@@ -35,7 +35,8 @@ const QString CountingScreen::kSoundOff = QStringLiteral("إيقاف الصوت"
 const QString CountingScreen::kNotAPictureName = QStringLiteral("لقد اخترت ملفا غير صالح");
 const QString CountingScreen::kPictureDialogTitle = QStringLiteral("اختر ملف صورة");
 const QString CountingScreen::kPictureFilter =
-    QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)|*.bmp;*.ico;*.wmf;*.gif;*.jpg");
+    QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg;*.jpeg;*.png)|"
+                   "*.bmp;*.ico;*.wmf;*.gif;*.jpg;*.jpeg;*.png");
 // In words a child or a parent can act on.
 const QString CountingScreen::kPictureUnreadable =
     QStringLiteral("لم نستطع فتح هذا الملف. اختر صورة أخرى.");
@@ -403,9 +404,11 @@ void CountingScreen::presentNumber() {
 }
 
 bool hasPictureEnding(const QString &fileName) {
-    static const std::array<QLatin1String, 5> endings = {
-        QLatin1String(".jpg"), QLatin1String(".gif"), QLatin1String(".wmf"),
-        QLatin1String(".ico"), QLatin1String(".bmp"),
+    // A parent's own photos come as ".jpeg" and ".png" too. The ending only
+    // lets a file through: its content decides how it is read.
+    static const std::array<QLatin1String, 7> endings = {
+        QLatin1String(".jpg"), QLatin1String(".gif"),  QLatin1String(".wmf"), QLatin1String(".ico"),
+        QLatin1String(".bmp"), QLatin1String(".jpeg"), QLatin1String(".png"),
     };
     for (const QLatin1String ending : endings)
         if (fileName.endsWith(ending, Qt::CaseInsensitive))

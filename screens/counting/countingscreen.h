@@ -18,8 +18,9 @@ class QRadioButton;
 class RoundedShape;
 class SwitchTimer;
 
-// Whether a picture file's name has one of the five endings the screen takes
-// (".jpg", ".gif", ".wmf", ".ico", ".bmp"), in any letter case.
+// Whether a picture file's name has one of the endings the screen takes
+// (".jpg", ".gif", ".wmf", ".ico", ".bmp", ".jpeg", ".png"), in any letter
+// case.
 bool hasPictureEnding(const QString &fileName);
 
 // The counting screen: counts from a start number to an end number, one number
