@@ -6,6 +6,7 @@
 #include "modalanswers.h"
 #include "numberwords.h"
 #include "numeric.h"
+#include "picturefiles.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
 #include "testsupport.h"
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -111,10 +113,52 @@ void typeInto(QWidget *box, const QString &text) {
     }
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void putFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// A photo that takes the loader a few seconds: a large progressive JPEG of
+// noise whose last scan comes again and again, each time a pass over the
+// whole picture's coefficients. Made once, for the tests that need a picture
+// still loading.
+const QByteArray &slowPhoto() {
+    static const QByteArray photo = [] {
+        QImage noise(2200, 1650, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        return withLastScanRepeated(progressiveJpegFile(noise), 88);
+    }();
+    return photo;
+}
+
+// The slow photo with its last scan naming a Huffman table that the file
+// never gives: refused as damaged, but only once every scan before it has
+// been decoded.
+QByteArray slowDamagedPhoto() {
+    QByteArray photo = slowPhoto();
+    const qsizetype scan = photo.lastIndexOf(QByteArray("\xff\xda", 2));
+    // After the marker: the length, the number of components, the first
+    // component and then its two table numbers.
+    photo[scan + 6] = char((photo[scan + 6] & 0xf0) | 0x03);
+    return photo;
+}
+
+// Waits until every picture read started so far has ended, and then for the
+// screen's thread to take in what they sent.
+void waitForReadsToEnd() {
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
 }
 
 } // namespace
@@ -154,6 +198,12 @@ private slots:
     void pictureEndings();
     void pictureDialog();
     void personalPictureChoice();
+    void countGoesOnWhileAPictureLoads();
+    void newChoiceReplacesAPictureStillLoading_data();
+    void newChoiceReplacesAPictureStillLoading();
+    void pictureReadWhileTheDialogIsOpenWaitsForIt();
+    void nothingArrivesAfterTheScreenIsGone_data();
+    void nothingArrivesAfterTheScreenIsGone();
     void captionsFit();
 };
 
@@ -781,7 +831,7 @@ void TestCounting::pictureDialog() {
     QVERIFY(folder.isValid());
     for (const char *name : {"a.bmp", "IMG_0001.JPG", "c.png", "d.jpeg", "e.Gif", "F.PNG", "g.Jpeg",
                              "h.txt", "i.tif", "jpeg", "k.png.txt"})
-        writeFile(folder.filePath(QLatin1String(name)), QByteArray("x"));
+        putFile(folder.filePath(QLatin1String(name)), QByteArray("x"));
 
     Screen screen;
     ModalAnswers &answers = screen.answers;
@@ -835,7 +885,7 @@ void TestCounting::personalPictureChoice() {
     QVERIFY(picture.save(bmp, "BMP"));
     QVERIFY(picture.save(jpg, "JPEG"));
     QVERIFY(picture.save(png, "PNG"));
-    writeFile(broken, QByteArray("BM this is no bitmap at all"));
+    putFile(broken, QByteArray("BM this is no bitmap at all"));
     // A picture under a name that is no picture's.
     const QString notes = folder.filePath(QStringLiteral("photo.png.txt"));
     QVERIFY(picture.save(notes, "BMP"));
@@ -851,6 +901,7 @@ void TestCounting::personalPictureChoice() {
 
     answers.dialog = choose(bmp);
     screen.form->pickPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
     QVERIFY(answers.boxes.isEmpty());
     QCOMPARE(screen.form->dialog().FileName, bmp);
     QVERIFY(screen.image(5)->hasPicture());
@@ -866,6 +917,7 @@ void TestCounting::personalPictureChoice() {
     Picture before = screen.image(5)->picture();
     answers.dialog = cancel;
     screen.form->pickPicture();
+    QVERIFY(!screen.form->loadingPicture());
     QTest::qWait(200);
     QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
     QCOMPARE(screen.form->dialog().FileName, bmp);
@@ -878,6 +930,8 @@ void TestCounting::personalPictureChoice() {
     before = screen.image(5)->picture();
     answers.dialog = choose(broken);
     screen.form->pickPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.boxes.size(), 1, 5000);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!answers.boxes.at(0).text.isEmpty());
@@ -894,10 +948,195 @@ void TestCounting::personalPictureChoice() {
     // A camera's upper-case ending is taken; the grid follows at the next tick.
     answers.dialog = choose(jpg);
     screen.form->pickPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == before));
     QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()),
                              3 * counting::kPictureIntervalMs);
+}
+
+void TestCounting::countGoesOnWhileAPictureLoads() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString slow = folder.filePath(QStringLiteral("big photo.jpeg"));
+    putFile(slow, slowPhoto());
+
+    Screen screen;
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
+    // The numbers as they come, and whether the picture was loading then.
+    QList<std::pair<QString, bool>> shown;
+    connect(screen.label(1), &CaptionLabel::change, [&] {
+        shown.append({screen.label(1)->caption(), screen.form->loadingPicture()});
+    });
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("50"));
+    QVERIFY(!screen.pressStart().seen);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 2 * counting::kCountIntervalMs);
+    // The photo is chosen late in a step, so that the next number falls due
+    // while it is read.
+    QTest::qWait(counting::kCountIntervalMs * 3 / 4);
+
+    // The screen's thread is never held up for long while the file is read:
+    // a timer of 10 ms keeps its pace.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout,
+            [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+
+    screen.answers.dialog = choose(slow);
+    QElapsedTimer loading;
+    loading.start();
+    screen.form->pickPicture();
+    QVERIFY(screen.form->loadingPicture());
+    // The pointer says that something is loading, over the whole screen.
+    QCOMPARE(screen.form->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(screen.cell(0)->cursor().shape(), Qt::BusyCursor);
+    QVERIFY(!screen.image(5)->hasPicture());
+    sinceTick.start();
+    probe.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 60000);
+    probe.stop();
+    qInfo("loading took %lld ms, the longest gap between ticks %lld ms", loading.elapsed(),
+          longestGap);
+    // Bounded generously for a busy machine; a read on the screen's thread
+    // would hold it for the whole load.
+    QVERIFY2(longestGap < 400, qPrintable(QString::number(longestGap)));
+    // The count went on, on time, while the photo was read.
+    QVERIFY2(shown.size() >= 2 && shown.at(1).second, qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.at(1).first, QStringLiteral(" 2"));
+
+    QVERIFY2(screen.answers.boxes.isEmpty(), qPrintable(screen.answers.boxes.value(0).text));
+    QVERIFY(screen.image(5)->hasPicture());
+    QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(screen.timer(1)->isActive());
+}
+
+void TestCounting::newChoiceReplacesAPictureStillLoading_data() {
+    QTest::addColumn<QString>("second");  // the file chosen while the first loads
+    QTest::addColumn<QString>("message"); // what the second choice says, if anything
+    QTest::addColumn<bool>("shown");      // whether the second picture is shown
+    QTest::addRow("a picture") << "small.bmp" << QString() << true;
+    QTest::addRow("a name that is no picture's")
+        << "notes.txt" << CountingScreen::kNotAPictureName << false;
+    QTest::addRow("a file that is no picture")
+        << "broken.gif" << CountingScreen::kPictureDamaged << false;
+}
+
+void TestCounting::newChoiceReplacesAPictureStillLoading() {
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    QFETCH(bool, shown);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString slow = folder.filePath(QStringLiteral("big.jpg"));
+    putFile(slow, slowPhoto());
+    QImage small(16, 12, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QVERIFY(small.save(folder.filePath(QStringLiteral("small.bmp")), "BMP"));
+    putFile(folder.filePath(QStringLiteral("notes.txt")), QByteArray("some words"));
+    putFile(folder.filePath(QStringLiteral("broken.gif")), QByteArray("GIF89a and no more"));
+
+    Screen screen;
+    screen.answers.dialog = choose(slow);
+    screen.form->pickPicture();
+    QVERIFY(screen.form->loadingPicture());
+    screen.answers.dialog = choose(folder.filePath(second));
+    screen.form->pickPicture();
+    QVERIFY(screen.answers.boxes.size() <= 1);
+    waitForReadsToEnd();
+    QTest::qWait(200);
+
+    // The slow photo never arrives: only the second choice is answered.
+    QCOMPARE(screen.answers.boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(screen.answers.boxes.at(0).text, message);
+    QCOMPARE(screen.image(5)->hasPicture(), shown);
+    if (shown)
+        QCOMPARE(screen.image(5)->picture().render({4, 4}).toImage().pixelColor(2, 2),
+                 QColor(Qt::green));
+    QVERIFY(!screen.form->loadingPicture());
+    QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestCounting::pictureReadWhileTheDialogIsOpenWaitsForIt() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString slow = folder.filePath(QStringLiteral("big.jpg"));
+    putFile(slow, slowPhoto());
+
+    Screen screen;
+    screen.answers.dialog = choose(slow);
+    screen.form->pickPicture();
+    QVERIFY(screen.form->loadingPicture());
+    // The dialog is opened again and stays open until the photo is read; it
+    // is not shown over the open dialog, and the cancel then shows it.
+    bool hadPictureWhileOpen = true;
+    screen.answers.dialog = [&](QFileDialog *dialog) {
+        screen.answers.dialog = {};
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(200);
+        hadPictureWhileOpen = screen.image(5)->hasPicture();
+        dialog->reject();
+    };
+    screen.form->pickPicture();
+    QVERIFY(!hadPictureWhileOpen);
+    QVERIFY(screen.answers.boxes.isEmpty());
+    QVERIFY(screen.image(5)->hasPicture());
+    QVERIFY(!screen.form->loadingPicture());
+    QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestCounting::nothingArrivesAfterTheScreenIsGone_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("destroyed"); // as the menu does, or only left
+    QTest::addRow("a photo, screen left") << slowPhoto() << false;
+    QTest::addRow("a photo, screen destroyed") << slowPhoto() << true;
+    // A damaged photo is refused with a message once it is read.
+    const QByteArray damaged = slowDamagedPhoto();
+    if (pictureloader::decodePicture(damaged).refusal != pictureloader::Refusal::Damaged)
+        qFatal("the damaged photo is not refused as damaged");
+    QTest::addRow("a damaged photo, screen left") << damaged << false;
+    QTest::addRow("a damaged photo, screen destroyed") << damaged << true;
+}
+
+void TestCounting::nothingArrivesAfterTheScreenIsGone() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, destroyed);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    putFile(path, data);
+
+    Screen screen;
+    QPointer<CountingScreen> form = screen.form.get();
+    ImageBox *own = screen.image(5);
+    QPointer<ImageBox> ownAlive = own;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    screen.answers.dialog = choose(path);
+    form->pickPicture();
+    QVERIFY(form->loadingPicture());
+    // The back button, while the file is still being read.
+    QTest::mouseClick(screen.get<QWidget>(QStringLiteral("Command4")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->loadingPicture());
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    if (destroyed)
+        screen.form.reset();
+    QVERIFY(QThreadPool::globalInstance()->activeThreadCount() > 0);
+    waitForReadsToEnd();
+    QTest::qWait(300);
+
+    QVERIFY2(screen.answers.boxes.isEmpty(), qPrintable(screen.answers.boxes.value(0).text));
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QMessageBox *>(window), "a message after the screen had gone");
+    QCOMPARE(form.isNull(), destroyed);
+    QCOMPARE(ownAlive.isNull(), destroyed);
+    if (!destroyed)
+        QVERIFY(!own->hasPicture());
 }
 
 void TestCounting::captionsFit() {

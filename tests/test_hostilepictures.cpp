@@ -23,7 +23,6 @@
 #include <optional>
 #include <thread>
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -116,29 +115,30 @@ private:
     std::thread sampler_;
 };
 
-// While it lives, this thread opens files as an ordinary user would: for root
-// the file system user changes, which also drops the power to read past a
+// While it lives, the whole process opens files as an ordinary user would:
+// for root the effective user changes in every thread (the screen reads its
+// pictures on a worker thread), which also drops the power to read past a
 // file's permissions.
 struct WithoutRootsReading {
     WithoutRootsReading() {
         if (geteuid() == 0)
-            setfsuid(kNobody);
+            changed_ = seteuid(kNobody) == 0;
     }
     ~WithoutRootsReading() {
-        if (geteuid() == 0)
-            setfsuid(0);
+        if (changed_ && seteuid(0) != 0)
+            qFatal("could not become root again");
     }
-    // Whether this process may change its file system user (a container may
+    // Whether this process may change its effective user (a container may
     // forbid it even to root).
     static bool possible() {
         if (geteuid() != 0)
             return true;
-        setfsuid(kNobody);
-        const bool changed = setfsuid(uid_t(-1)) == kNobody;
-        setfsuid(0);
-        return changed;
+        if (seteuid(kNobody) != 0)
+            return false;
+        return seteuid(0) == 0;
     }
     static constexpr uid_t kNobody = 65534;
+    bool changed_ = false;
 };
 
 QByteArray withU16(QByteArray data, qsizetype at, quint16 value, bool bigEndian = false) {
@@ -572,6 +572,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     QVERIFY(halves({16, 12}, kGreen, kBlue).save(earlier, "BMP"));
     answers.dialog = choose(earlier);
     form.pickPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.loadingPicture(), 20000);
     QVERIFY(answers.boxes.isEmpty());
     auto *image5 = form.findChild<ImageBox *>(QStringLiteral("Image5"));
     QVERIFY(image5);
@@ -609,6 +610,8 @@ void TestHostilePictures::chosenThroughTheDialog() {
     PeakMeter meter;
     meter.start();
     form.pickPicture();
+    // The file is read away from the screen's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.loadingPicture(), 20000);
     asAnyone.reset();
     // Loading includes the first drawing of the picture in its box.
     image5->grab();

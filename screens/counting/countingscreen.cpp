@@ -18,12 +18,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 const QString CountingScreen::kEnterStart = QStringLiteral("أدخل بداية العدد ");
 const QString CountingScreen::kEnterEnd = QStringLiteral("أدخل نهاية العدد ");
@@ -289,6 +292,12 @@ CountingScreen::CountingScreen(QWidget *owner)
     setUp();
 }
 
+CountingScreen::~CountingScreen() {
+    // A picture still being read is left to its thread, and its result to
+    // nobody.
+    dropPictureLoad();
+}
+
 void CountingScreen::setUp() {
     state().numberWords = numberWordTable();
 }
@@ -384,6 +393,8 @@ void CountingScreen::silenceIfSoundOff() {
 }
 
 void CountingScreen::goBack() {
+    // Nothing of this screen's shows after it has gone.
+    dropPictureLoad();
     back();
 }
 
@@ -419,21 +430,74 @@ bool hasPictureEnding(const QString &fileName) {
 void CountingScreen::pickPicture() {
     fileDialog.DialogTitle = kPictureDialogTitle;
     fileDialog.Filter = kPictureFilter;
-    // A cancel leaves the picture, the grid and the screen as they were.
-    if (!fileDialog.ShowOpen(this))
+    choosingPicture = true;
+    const bool confirmed = fileDialog.ShowOpen(this);
+    choosingPicture = false;
+    if (!confirmed) {
+        // A cancel leaves the picture, the grid and the screen as they were;
+        // a picture chosen earlier that was read meanwhile is shown now.
+        if (loadedWhileChoosing)
+            pictureLoaded();
         return;
+    }
+    // The new choice replaces a picture still being read.
+    dropPictureLoad();
     const QString fileName = fileDialog.FileName;
     if (!hasPictureEnding(fileName)) {
         showMessage(this, kNotAPictureName, QMessageBox::Warning);
         return;
     }
-    const pictureloader::Result loaded = pictureloader::loadPicture(fileName);
+    loadPicture(fileName);
+}
+
+void CountingScreen::loadPicture(const QString &fileName) {
+    // The loader makes only QImages, which any thread may; the picture box
+    // takes the image on this thread once it is read.
+    pictureLoad = new QFutureWatcher<pictureloader::Result>(this);
+    connect(pictureLoad, &QFutureWatcherBase::finished, this, &CountingScreen::pictureLoaded);
+    setCursor(Qt::BusyCursor);
+    auto promise = std::make_shared<QPromise<pictureloader::Result>>();
+    pictureLoad->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, fileName] {
+        if (!promise->isCanceled())
+            promise->addResult(pictureloader::loadPicture(fileName));
+        promise->finish();
+    });
+}
+
+void CountingScreen::pictureLoaded() {
+    if (!pictureLoad)
+        return;
+    if (choosingPicture) {
+        loadedWhileChoosing = true;
+        return;
+    }
+    if (pictureLoad->future().resultCount() == 0) {
+        dropPictureLoad();
+        return;
+    }
+    const pictureloader::Result loaded = pictureLoad->result();
+    dropPictureLoad();
     if (!loaded.ok()) {
         // The own picture keeps the picture it had.
         showMessage(this, refusalMessage(loaded.refusal), QMessageBox::Warning);
         return;
     }
     ownPicture->setImage(loaded.image);
+}
+
+void CountingScreen::dropPictureLoad() {
+    loadedWhileChoosing = false;
+    if (!pictureLoad)
+        return;
+    pictureLoad->disconnect(this);
+    // A read not yet begun never begins; one under way runs to its end on
+    // its own thread.
+    pictureLoad->cancel();
+    pictureLoad->deleteLater();
+    pictureLoad = nullptr;
+    unsetCursor();
 }
 
 void CountingScreen::showChosenPicture() {

@@ -3,7 +3,10 @@
 #include "commondialog.h"
 #include "controlarray.h"
 #include "countstate.h"
+#include "pictureloader.h"
 #include "screenwindow.h"
+
+#include <QFutureWatcher>
 
 class CaptionLabel;
 class ImageBox;
@@ -30,6 +33,7 @@ class CountingScreen : public ScreenWindow {
     Q_OBJECT
 public:
     explicit CountingScreen(QWidget *owner);
+    ~CountingScreen() override;
 
     // The count fields and the word table, kept for the whole run.
     static CountState &state();
@@ -67,7 +71,13 @@ public:
     // The file-open dialog, for tests to look at what it holds.
     const CommonDialog &dialog() const { return fileDialog; }
 
+    // Whether a chosen picture file is still being read.
+    bool loadingPicture() const { return pictureLoad != nullptr; }
+
 private:
+    void loadPicture(const QString &fileName);
+    void pictureLoaded();
+    void dropPictureLoad();
     void showError(const QString &text);
     void limitBox(QLineEdit *box, const QString &message);
 
@@ -106,4 +116,11 @@ private:
     SwitchTimer *pictureTimer;           // Timer5, gives the cells the chosen picture
     MediaPlayer *voice;                  // MediaPlayer1
     CommonDialog fileDialog;             // cd, no control: the design named it so
+
+    // The picture file being read away from the screen's thread, so that the
+    // count goes on meanwhile; none when no file is being read.
+    QFutureWatcher<pictureloader::Result> *pictureLoad = nullptr;
+    // While the dialog is open a finished picture waits for it to close.
+    bool choosingPicture = false;
+    bool loadedWhileChoosing = false;
 };
