@@ -296,6 +296,44 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
     }
 }
 
+// The header's size must fit the limit, at eight bytes a pixel for 16-bit
+// samples, and the chunks must run whole to the end chunk. A photo turned by
+// its Exif chunk takes a second picture.
+Survey surveyPng(const uchar *d, qint64 size) {
+    qint64 at = 8;
+    qint64 width = 0, height = 0, pixelBytes = 4;
+    bool sawHeader = false, turned = false;
+    for (;;) {
+        if (at + 12 > size)
+            return {Refusal::Damaged};
+        const qint64 length = be32(d + at);
+        const QByteArrayView type(reinterpret_cast<const char *>(d + at + 4), 4);
+        if (length > size - at - 12)
+            return {Refusal::Damaged};
+        const uchar *body = d + at + 8;
+        if (!sawHeader) {
+            if (type != "IHDR" || length < 13)
+                return {Refusal::Damaged};
+            width = be32(body);
+            height = be32(body + 4);
+            if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+                return {Refusal::Damaged};
+            if (tooLarge(width, height))
+                return {Refusal::TooLarge};
+            if (body[8] == 16)
+                pixelBytes = 8;
+            sawHeader = true;
+        } else if (type == "eXIf") {
+            turned = true;
+        } else if (type == "IEND") {
+            const qint64 picture = width * height * pixelBytes;
+            const qint64 needed = picture + (turned ? picture : 0);
+            return {needed > kMaxDecodedBytes ? Refusal::TooLarge : Refusal::None, 0, needed};
+        }
+        at += 12 + length;
+    }
+}
+
 Result decodeWithQt(const QByteArray &data, const QByteArray &format, int image) {
     QBuffer buffer;
     buffer.setData(data);
@@ -351,6 +389,9 @@ Result decodePicture(const QByteArray &data) {
     } else if (size >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
         format = "jpeg";
         survey = surveyJpeg(d, size);
+    } else if (head == QByteArrayView("\x89PNG\r\n\x1a\n", 8)) {
+        format = "png";
+        survey = surveyPng(d, size);
     } else {
         return {{}, Refusal::UnknownFormat};
     }

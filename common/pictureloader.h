@@ -4,9 +4,9 @@
 #include <QString>
 
 // Reads a picture file that the child chose: bitmaps (BMP), icons (ICO, the
-// largest image), GIF and JPEG through Qt's readers, chosen by the file's
-// content among these four only, and Windows metafiles (WMF, placeable or
-// plain) through a reader of our own. A picture that would take more than
+// largest image), GIF, JPEG and PNG through Qt's readers, chosen by the
+// file's content among these five only, and Windows metafiles (WMF, placeable
+// or plain) through a reader of our own. A picture that would take more than
 // kMaxDecodedBytes to decode, the file's own bytes included, is refused
 // before it is decoded.
 namespace pictureloader {
@@ -16,7 +16,7 @@ constexpr qint64 kMaxDecodedBytes = 128LL * 1024 * 1024;
 enum class Refusal {
     None,          // the picture was read
     Unreadable,    // no such file, a folder, no permission, or empty
-    UnknownFormat, // not one of the five formats, whatever its name says
+    UnknownFormat, // not one of the six formats, whatever its name says
     TooLarge,      // would take more than kMaxDecodedBytes to decode
     Damaged,       // the format is known but the file is truncated or lies
 };

@@ -945,6 +945,17 @@ void TestCounting::personalPictureChoice() {
     QCOMPARE(answers.boxes.at(1).text, CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
+    // A parent's PNG photo is read as a PNG.
+    const Picture beforePng = screen.image(5)->picture();
+    answers.dialog = choose(png);
+    screen.form->pickPicture();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QCOMPARE(answers.boxes.size(), 2);
+    QVERIFY(!(screen.image(5)->picture() == beforePng));
+    QCOMPARE(screen.image(5)->picture().render({4, 4}).toImage().pixelColor(2, 2),
+             QColor(Qt::green));
+    before = screen.image(5)->picture();
+
     // A camera's upper-case ending is taken; the grid follows at the next tick.
     answers.dialog = choose(jpg);
     screen.form->pickPicture();

@@ -364,8 +364,9 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     // Contents that are not what the name says.
     shown("gif named .jpg", QStringLiteral("photo.jpg"), gif());
     shown("bitmap named .wmf", QStringLiteral("drawing.wmf"), bmp());
-    refused("png named .bmp", QStringLiteral("photo.bmp"), written(redBlue({8, 8}), "png"),
-            Outcome::Damaged);
+    shown("png named .bmp", QStringLiteral("photo.bmp"), written(redBlue({8, 8}), "png"));
+    shown("a parent's png photo", QStringLiteral("Screenshot 2026-12-31.PNG"),
+          written(redBlue({16, 12}), "png"));
     refused("text named .jpg", QStringLiteral("notes.jpg"), QByteArray("just some words\n"),
             Outcome::Damaged);
     refused("svg named .wmf", QStringLiteral("logo.wmf"),
@@ -441,7 +442,7 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             qToBigEndian<quint32>(100000, png.data() + 20);
             return png;
         }(),
-        Outcome::Damaged);
+        Outcome::TooLarge);
     refused("wmf bitmap of 100000 x 100000", QStringLiteral("huge.wmf"), wmfOfHugeBitmap(),
             Outcome::TooLarge);
     // A metafile's frame is only a number of units: a huge one is drawn smaller.

@@ -49,6 +49,20 @@ void put32(QByteArray &out, quint32 v) {
 QByteArray bmpFile() {
     return written(halves({20, 10}, qRgb(255, 0, 0), qRgb(0, 0, 255)), "bmp");
 }
+QByteArray pngFile() {
+    return written(halves({24, 12}, qRgb(255, 0, 0), qRgb(0, 0, 255)), "png");
+}
+
+QByteArray interlacedPngFile() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(halves({24, 12}, qRgb(255, 0, 0), qRgb(0, 0, 255))))
+        qFatal("cannot write an interlaced png");
+    return buffer.data();
+}
+
 QByteArray jpegFile() {
     return written(halves({32, 16}, qRgb(255, 0, 0), qRgb(0, 0, 255)), "jpeg");
 }
@@ -128,6 +142,13 @@ void TestPictureLoader::readsEachFormat_data() {
     QTest::addRow("ico, its largest image") << "icon.ico" << ico() << QSize(48, 48) << red << blue;
     QTest::addRow("gif") << "anim.gif" << gif() << QSize(8, 4) << red << blue;
     QTest::addRow("jpeg") << "IMG_0001.JPG" << jpegFile() << QSize(32, 16) << red << blue;
+    QTest::addRow("png") << "Screenshot.PNG" << pngFile() << QSize(24, 12) << red << blue;
+    QTest::addRow("png of 16-bit samples")
+        << "scan.png"
+        << written(halves({24, 12}, red, blue).convertToFormat(QImage::Format_RGBA64), "png")
+        << QSize(24, 12) << red << blue;
+    QTest::addRow("interlaced png")
+        << "web.png" << interlacedPngFile() << QSize(24, 12) << red << blue;
     QTest::addRow("plain wmf, sized by its window")
         << "clip.wmf" << wmfPlain() << QSize(200, 100) << red << kClear;
     // 200 × 100 units at 48 a inch is 400 × 200 pixels at 96 dots an inch.
@@ -162,6 +183,7 @@ void TestPictureLoader::refusesTruncatedFiles_data() {
         {"ico", ico()},
         {"gif", gif()},
         {"jpeg", jpegFile()},
+        {"png", pngFile()},
         {"plain wmf", wmfPlain()},
         {"placeable wmf", wmfPlaceable()},
     };
@@ -176,6 +198,22 @@ void TestPictureLoader::refusesTruncatedFiles_data() {
     QTest::addRow("gif, last data block missing") << gif().chopped(2) << Refusal::Damaged;
     QTest::addRow("jpeg, end marker missing") << jpegFile().chopped(2) << Refusal::Damaged;
     QTest::addRow("wmf, end record missing") << wmfPlain().chopped(6) << Refusal::Damaged;
+    QTest::addRow("png, end chunk missing") << pngFile().chopped(12) << Refusal::Damaged;
+    QTest::addRow("png, signature alone") << pngFile().left(8) << Refusal::Damaged;
+    {
+        // The image data chunk's pixels spoilt, its length and the end whole.
+        QByteArray png = pngFile();
+        const qsizetype data = png.indexOf("IDAT");
+        for (qsizetype i = data + 4; i < data + 14; ++i)
+            png[i] = char(0xA5);
+        QTest::addRow("png, image data spoilt") << png << Refusal::Damaged;
+    }
+    {
+        // The header chunk not first.
+        QByteArray png = pngFile();
+        png.replace(12, 4, "tEXt");
+        QTest::addRow("png, no header chunk first") << png << Refusal::Damaged;
+    }
 }
 
 void TestPictureLoader::refusesTruncatedFiles() {
@@ -195,8 +233,10 @@ void TestPictureLoader::refusesByContentNotName_data() {
     const QByteArray png = written(halves({4, 4}, qRgb(1, 2, 3), qRgb(4, 5, 6)), "png");
     QTest::addRow("svg named .bmp") << "a.bmp" << svg << Refusal::UnknownFormat;
     QTest::addRow("svg named .wmf") << "a.wmf" << svg << Refusal::UnknownFormat;
-    QTest::addRow("png named .bmp") << "a.bmp" << png << Refusal::UnknownFormat;
-    QTest::addRow("png named .gif") << "a.gif" << png << Refusal::UnknownFormat;
+    QTest::addRow("png named .bmp, read as png") << "a.bmp" << png << Refusal::None;
+    QTest::addRow("png named .gif, read as png") << "a.gif" << png << Refusal::None;
+    QTest::addRow("bmp named .png, read as bmp") << "a.png" << bmpFile() << Refusal::None;
+    QTest::addRow("svg named .png") << "a.png" << svg << Refusal::UnknownFormat;
     QTest::addRow("xpm named .jpg")
         << "a.jpg" << written(halves({4, 4}, qRgb(1, 2, 3), qRgb(4, 5, 6)), "xpm")
         << Refusal::UnknownFormat;
@@ -283,6 +323,26 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     qToBigEndian<quint16>(65535, jpeg.data() + sof + 5);
     qToBigEndian<quint16>(65535, jpeg.data() + sof + 7);
     QTest::addRow("jpeg of 65535 x 65535") << jpeg << Refusal::TooLarge;
+    const auto pngClaiming = [](quint32 width, quint32 height, QByteArray png) {
+        qToBigEndian<quint32>(width, png.data() + 16);
+        qToBigEndian<quint32>(height, png.data() + 20);
+        return png;
+    };
+    QTest::addRow("png of 100000 x 100000")
+        << pngClaiming(100000, 100000, pngFile()) << Refusal::TooLarge;
+    QTest::addRow("png of 0x7fffffff x 0x7fffffff")
+        << pngClaiming(0x7fffffff, 0x7fffffff, pngFile()) << Refusal::TooLarge;
+    // 4100 x 4100 fits at four bytes a pixel, not at the eight of 16-bit
+    // samples.
+    QTest::addRow("png of 4100 x 4100, its data short")
+        << pngClaiming(4100, 4100, pngFile()) << Refusal::Damaged;
+    QTest::addRow("png of 16-bit samples, 4100 x 4100")
+        << pngClaiming(4100, 4100,
+                       written(halves({24, 12}, qRgb(255, 0, 0), qRgb(0, 0, 255))
+                                   .convertToFormat(QImage::Format_RGBA64),
+                               "png"))
+        << Refusal::TooLarge;
+    QTest::addRow("png of 0 x 12") << pngClaiming(0, 12, pngFile()) << Refusal::Damaged;
     // A picture of 8000 x 4000 takes just under the limit; a progressive file
     // of that size also keeps every coefficient until its last scan, and a
     // photo to be turned becomes a second picture.
