@@ -1,4 +1,5 @@
 #include "captionlabel.h"
+#include "commondialog.h"
 #include "countingscreen.h"
 #include "countstate.h"
 #include "imagebox.h"
@@ -12,21 +13,30 @@
 #include "testsupport.h"
 #include "twips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTreeView>
+#include <QUrl>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -198,6 +208,9 @@ private slots:
     void pictureEndings();
     void pictureDialog();
     void personalPictureChoice();
+    void dialogOpensAmongThePictures_data();
+    void dialogOpensAmongThePictures();
+    void dialogIsArabicAndReadsRightToLeft();
     void countGoesOnWhileAPictureLoads();
     void newChoiceReplacesAPictureStillLoading_data();
     void newChoiceReplacesAPictureStillLoading();
@@ -966,6 +979,214 @@ void TestCounting::personalPictureChoice() {
                              3 * counting::kPictureIntervalMs);
 }
 
+void TestCounting::dialogOpensAmongThePictures_data() {
+    QTest::addColumn<bool>("picturesFolder"); // whether the home folder has one
+    QTest::addColumn<bool>("choseBefore");    // a picture chosen in another folder first
+    QTest::addRow("the pictures folder") << true << false;
+    QTest::addRow("no pictures folder: home") << false << false;
+    QTest::addRow("after a choice: where it came from") << true << true;
+}
+
+void TestCounting::dialogOpensAmongThePictures() {
+    QFETCH(bool, picturesFolder);
+    QFETCH(bool, choseBefore);
+    // A home of the test's own, with the desktop's usual folders or without.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    const QString pictures = home.filePath(QStringLiteral("Pictures"));
+    if (picturesFolder) {
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Pictures")));
+        QImage photo(8, 8, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QVERIFY(photo.save(pictures + QStringLiteral("/holiday.png"), "PNG"));
+    }
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString earlier = elsewhere.filePath(QStringLiteral("earlier.bmp"));
+    QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(earlier, "BMP"));
+
+    Screen screen;
+    if (choseBefore) {
+        screen.answers.dialog = choose(earlier);
+        screen.form->pickPicture();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    }
+    QString opened;
+    QStringList places;
+    screen.answers.dialog = [&](QFileDialog *dialog) {
+        opened = dialog->directory().absolutePath();
+        for (const QUrl &url : dialog->sidebarUrls())
+            places << url.toLocalFile();
+        dialog->reject();
+    };
+    screen.form->pickPicture();
+    const QString expected = choseBefore      ? elsewhere.path()
+                             : picturesFolder ? pictures
+                                              : home.path();
+    QCOMPARE(opened, QFileInfo(expected).absoluteFilePath());
+    QCOMPARE(CommonDialog::startFolder(), picturesFolder ? pictures : home.path());
+    // The side lists the computer, home and the pictures folder when there is one.
+    QStringList expectedPlaces = {QString(), home.path()};
+    if (picturesFolder)
+        expectedPlaces << pictures;
+    QCOMPARE(places, expectedPlaces);
+}
+
+void TestCounting::dialogIsArabicAndReadsRightToLeft() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A folder, a photo named by digits and one by Arabic letters, with a
+    // long date beside a long size.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("رحلة")));
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    const QString digits = folder.filePath(QStringLiteral("2024.png"));
+    QVERIFY(photo.save(digits, "PNG"));
+    QVERIFY(photo.save(folder.filePath(QStringLiteral("قطتي.bmp")), "BMP"));
+    QVERIFY(photo.save(
+        folder.filePath(QStringLiteral("the whole family at the seaside, summer holiday.jpeg")),
+        "JPEG"));
+
+    Screen screen;
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    QStringList english;
+    QString failure;
+    bool answered = false;
+    screen.answers.dialog = [&](QFileDialog *dialog) {
+        if (std::exchange(answered, true))
+            return;
+        // Closed whatever the checks find.
+        const auto closing = qScopeGuard([dialog] { dialog->reject(); });
+        dialog->setDirectory(folder.path());
+        auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        // The list shows the details, every column of them.
+        QVERIFY(details->isVisible());
+        const QModelIndex root = details->rootIndex();
+        QTRY_COMPARE_WITH_TIMEOUT(details->model()->rowCount(details->rootIndex()), 4, 5000);
+        QAbstractItemModel *model = details->model();
+        // Sizes and dates come in the background.
+        const auto datesShown = [&] {
+            for (int row = 0; row < model->rowCount(root); ++row)
+                if (model->index(row, 3, root).data().toString().size() < 6)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(datesShown(), 5000);
+        QTest::qWait(200);
+        auto *delegate = dynamic_cast<FileListDelegate *>(details->itemDelegate());
+        QVERIFY(delegate);
+        const auto shown = [&](int row, int column) {
+            QStyleOptionViewItem option;
+            option.initFrom(details);
+            const QModelIndex index = model->index(row, column, details->rootIndex());
+            delegate->initStyleOption(&option, index);
+            return option.text;
+        };
+        QHeaderView *header = details->header();
+        int columnsWidth = 0;
+        for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+            const QString name = model->index(row, 0, root).data().toString();
+            const bool isFolder = name == QStringLiteral("رحلة");
+            // Sizes and dates read left to right; names and kinds each in
+            // the direction of their first letter.
+            for (const int column : {1, 3}) {
+                const QString text = shown(row, column);
+                if (column == 1 && isFolder && text.isEmpty())
+                    continue;
+                if (!text.startsWith(QChar(0x2066)) || !text.endsWith(QChar(0x2069)))
+                    failure += QStringLiteral("%1 [%2]: %3\n").arg(name).arg(column).arg(text);
+            }
+            for (const int column : {0, 2})
+                if (!shown(row, column).startsWith(QChar(0x2068)))
+                    failure += QStringLiteral("%1 [%2]: %3\n")
+                                   .arg(name)
+                                   .arg(column)
+                                   .arg(shown(row, column));
+            // The kind is Arabic.
+            const QString kind = model->index(row, 2, root).data().toString();
+            if (isFolder ? kind != QStringLiteral("مجلد")
+                         : !kind.startsWith(QStringLiteral("ملف ")))
+                failure += QStringLiteral("%1 is of kind %2\n").arg(name, kind);
+            // No column cut: each is as wide as its widest text.
+            for (int column = 1; column < header->count(); ++column) {
+                QStyleOptionViewItem option;
+                option.initFrom(details);
+                const QModelIndex index = model->index(row, column, root);
+                const int needed = delegate->sizeHint(option, index).width();
+                if (header->sectionSize(column) < needed)
+                    failure += QStringLiteral("%1: column %2 is %3 wide for %4\n")
+                                   .arg(name)
+                                   .arg(column)
+                                   .arg(header->sectionSize(column))
+                                   .arg(needed);
+            }
+        }
+        for (int column = 0; column < header->count(); ++column) {
+            columnsWidth += header->sectionSize(column);
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            if (title.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                english << title;
+        }
+        // The columns fit the list: nothing lies beyond its right or left.
+        if (columnsWidth > details->viewport()->width())
+            failure += QStringLiteral("columns %1 wide in a list of %2\n")
+                           .arg(columnsWidth)
+                           .arg(details->viewport()->width());
+        // The name of the folder shown at the side and the captions: no
+        // English words (the filter's description is the design's own).
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->isVisible() &&
+                label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                english << label->text();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            if (button->isVisible() &&
+                button->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                english << button->text();
+        if (auto *side = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
+            for (int row = 0; row < side->model()->rowCount(); ++row) {
+                QStyleOptionViewItem option;
+                option.initFrom(side);
+                const QModelIndex index = side->model()->index(row, 0);
+                // The side's delegate is a styled one whose drawing text we
+                // read as it paints it.
+                struct Reader : QStyledItemDelegate {
+                    using QStyledItemDelegate::initStyleOption;
+                };
+                static_cast<const Reader *>(
+                    static_cast<const QStyledItemDelegate *>(side->itemDelegate()))
+                    ->initStyleOption(&option, index);
+                if (option.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    english << option.text;
+            }
+        } else {
+            failure += QStringLiteral("no side list\n");
+        }
+        // A typed path reads left to right.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->layoutDirection(), Qt::LeftToRight);
+        // The dialog is wide enough for its columns, on a screen with room.
+        if (dialog->width() < std::min(CommonDialog::kWidth * 9 / 10,
+                                       dialog->screen()->availableSize().width() * 8 / 10))
+            failure += QStringLiteral("a dialog %1 wide\n").arg(dialog->width());
+    };
+    screen.form->pickPicture();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u'|')));
+}
+
 void TestCounting::countGoesOnWhileAPictureLoads() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -1085,8 +1306,10 @@ void TestCounting::pictureReadWhileTheDialogIsOpenWaitsForIt() {
     // The dialog is opened again and stays open until the photo is read; it
     // is not shown over the open dialog, and the cancel then shows it.
     bool hadPictureWhileOpen = true;
+    bool answered = false;
     screen.answers.dialog = [&](QFileDialog *dialog) {
-        screen.answers.dialog = {};
+        if (std::exchange(answered, true))
+            return;
         QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(200);
         hadPictureWhileOpen = screen.image(5)->hasPicture();

@@ -1,8 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QWidget;
+
+// Draws the file dialog's lists: paths, sizes and times read left to right
+// inside the dialog's right-to-left lines ("8.13 KiB", not "KiB 8.13"), and
+// each name and kind in the direction of its own first letter ("2024.png",
+// not "png.2024"). Only the drawing changes: the dialog reads the names from
+// its model as before.
+class FileListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
 
 // The file-open dialog of the counting screen, cd: the program sets its title
 // and filter, shows it and reads the file name it returns. The filter is one
@@ -24,4 +36,12 @@ public:
     // would take "*.bmp;*.ico" for one pattern). With the dialog's filter
     // details hidden, its list shows the description alone.
     QString qtNameFilter() const;
+
+    // Where the dialog opens before any choice: the user's pictures folder,
+    // or the home folder when there is none.
+    static QString startFolder();
+
+    // The dialog's size, in pixels: room for every column of the file list.
+    static constexpr int kWidth = 780;
+    static constexpr int kHeight = 480;
 };
