@@ -139,6 +139,19 @@ QByteArray progressiveJpegFile(const QImage &image) {
     return buffer.data();
 }
 
+QByteArray slowJpegFile() {
+    QImage noise(2200, 1650, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    return withLastScanRepeated(progressiveJpegFile(noise), 88);
+}
+
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian) {
     const auto u16 = [bigEndian](quint16 v) {
         QByteArray out(2, '\0');

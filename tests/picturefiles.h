@@ -33,6 +33,11 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool big
 // costs the decoder a pass over the whole picture.
 QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
 
+// A photo that takes the loader a second or more on a quick machine, though it
+// stays within every limit: a progressive JPEG of 2200 x 1650 pixels of noise
+// whose last scan comes 88 times more, each a pass over the whole picture.
+QByteArray slowJpegFile();
+
 // A metafile's drawing: a red rectangle on the left half of a 200 x 100 frame,
 // to be written plain or placeable.
 WmfBuilder halfRedDrawing();

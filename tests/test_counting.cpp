@@ -129,23 +129,10 @@ void putFile(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
 }
 
-// A photo that takes the loader a few seconds: a large progressive JPEG of
-// noise whose last scan comes again and again, each time a pass over the
-// whole picture's coefficients. Made once, for the tests that need a picture
-// still loading.
+// A photo that takes the loader a while, made once for the tests that need
+// a picture still loading.
 const QByteArray &slowPhoto() {
-    static const QByteArray photo = [] {
-        QImage noise(2200, 1650, QImage::Format_RGB32);
-        quint32 seed = 12345;
-        for (int y = 0; y < noise.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
-            for (int x = 0; x < noise.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                line[x] = 0xff000000u | (seed >> 8);
-            }
-        }
-        return withLastScanRepeated(progressiveJpegFile(noise), 88);
-    }();
+    static const QByteArray photo = slowJpegFile();
     return photo;
 }
 
@@ -211,6 +198,8 @@ private slots:
     void dialogOpensAmongThePictures_data();
     void dialogOpensAmongThePictures();
     void dialogIsArabicAndReadsRightToLeft();
+    void fileSizesInArabic_data();
+    void fileSizesInArabic();
     void countGoesOnWhileAPictureLoads();
     void newChoiceReplacesAPictureStillLoading_data();
     void newChoiceReplacesAPictureStillLoading();
@@ -1099,15 +1088,18 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
         for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
             const QString name = model->index(row, 0, root).data().toString();
             const bool isFolder = name == QStringLiteral("رحلة");
-            // Sizes and dates read left to right; names and kinds each in
-            // the direction of their first letter.
-            for (const int column : {1, 3}) {
-                const QString text = shown(row, column);
-                if (column == 1 && isFolder && text.isEmpty())
-                    continue;
-                if (!text.startsWith(QChar(0x2066)) || !text.endsWith(QChar(0x2069)))
-                    failure += QStringLiteral("%1 [%2]: %3\n").arg(name).arg(column).arg(text);
-            }
+            // Sizes in Arabic, the number first; dates in digits, left to
+            // right; names and kinds each in the direction of their first
+            // letter.
+            const QString size = shown(row, 1);
+            if (!(isFolder && size.isEmpty()) &&
+                (!size.startsWith(QChar(0x2067)) || !size.endsWith(QChar(0x2069)) ||
+                 size.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))))
+                failure += QStringLiteral("%1 of size %2\n").arg(name, size);
+            const QString date = shown(row, 3);
+            if (!date.startsWith(QChar(0x2066)) || !date.endsWith(QChar(0x2069)) ||
+                date.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                failure += QStringLiteral("%1 of date %2\n").arg(name, date);
             for (const int column : {0, 2})
                 if (!shown(row, column).startsWith(QChar(0x2068)))
                     failure += QStringLiteral("%1 [%2]: %3\n")
@@ -1147,6 +1139,9 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
         // The name of the folder shown at the side and the captions: no
         // English words (the filter's description is the design's own).
         for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains(u'&'))
+                failure += QStringLiteral("an underline in %1\n").arg(label->text());
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
             if (label->isVisible() &&
                 label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
                 english << label->text();
@@ -1169,6 +1164,13 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
                     ->initStyleOption(&option, index);
                 if (option.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
                     english << option.text;
+                // Each place's name whole beside its icon.
+                const int needed =
+                    side->fontMetrics().horizontalAdvance(option.text) + side->iconSize().width();
+                if (side->viewport()->width() < needed)
+                    failure += QStringLiteral("the side is %1 wide for %2\n")
+                                   .arg(side->viewport()->width())
+                                   .arg(option.text);
             }
         } else {
             failure += QStringLiteral("no side list\n");
@@ -1185,6 +1187,25 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
     screen.form->pickPicture();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(english.isEmpty(), qPrintable(english.join(u'|')));
+}
+
+void TestCounting::fileSizesInArabic_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown"); // between the isolate marks
+    QTest::addRow("empty") << qint64(0) << "0 بايت";
+    QTest::addRow("a byte short of a kilobyte") << qint64(1023) << "1023 بايت";
+    QTest::addRow("a kilobyte") << qint64(1024) << "1.00 كيلوبايت";
+    QTest::addRow("8.13 kilobytes") << qint64(8325) << "8.13 كيلوبايت";
+    QTest::addRow("a camera's photo") << qint64(4718592) << "4.50 ميغابايت";
+    QTest::addRow("a film") << qint64(3) * 1024 * 1024 * 1024 << "3.00 غيغابايت";
+    QTest::addRow("beyond the largest unit")
+        << qint64(2048) * 1024 * 1024 * 1024 * 1024 << "2048.00 تيرابايت";
+}
+
+void TestCounting::fileSizesInArabic() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(FileListDelegate::sizeText(bytes), QChar(0x2067) + shown + QChar(0x2069));
 }
 
 void TestCounting::countGoesOnWhileAPictureLoads() {

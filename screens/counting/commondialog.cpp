@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,6 +21,9 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,13 +46,41 @@ QString ownDirection(const QString &text) {
 
 } // namespace
 
+QString FileListDelegate::sizeText(qint64 bytes) {
+    // The number first, read right to left: "1.99 كيلوبايت".
+    const auto rightToLeft = [](const QString &text) {
+        return QChar(0x2067) + text + QChar(0x2069); // RIGHT-TO-LEFT ISOLATE ... POP
+    };
+    if (bytes < 1024)
+        return rightToLeft(QStringLiteral("%1 بايت").arg(bytes));
+    static const char16_t *const units[] = {u"كيلوبايت", u"ميغابايت", u"غيغابايت", u"تيرابايت"};
+    double value = double(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return rightToLeft(QLocale::c().toString(value, 'f', 2) + u' ' +
+                       QString::fromUtf16(units[unit]));
+}
+
+QString FileListDelegate::timeText(const QDateTime &time) {
+    // Digits alone, whatever language the desktop speaks, read left to right.
+    return leftToRight(time.toString(QStringLiteral("yyyy/MM/dd  hh:mm")));
+}
+
 void FileListDelegate::initStyleOption(QStyleOptionViewItem *option,
                                        const QModelIndex &index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!(option->features & QStyleOptionViewItem::HasDisplay))
         return;
     // The columns of Qt's file list: name, size, kind, date.
-    if (index.column() == 1 || index.column() == 3)
+    const auto *files = qobject_cast<const QFileSystemModel *>(index.model());
+    if (files && index.column() == 1 && !files->isDir(index))
+        option->text = sizeText(files->size(index));
+    else if (files && index.column() == 3)
+        option->text = timeText(files->lastModified(index));
+    else if (index.column() == 1 || index.column() == 3)
         option->text = leftToRight(option->text);
     else
         option->text = ownDirection(option->text);
@@ -204,8 +237,21 @@ bool CommonDialog::ShowOpen(QWidget *parent) {
     for (const char *view : {"listView", "treeView"})
         if (auto *list = dialog.findChild<QAbstractItemView *>(QLatin1String(view)))
             list->setItemDelegate(new FileListDelegate(list));
-    if (auto *side = dialog.findChild<QAbstractItemView *>(QStringLiteral("sidebar")))
+    // The labels in Qt's own words, without the mnemonic underlines that cut
+    // through Arabic letters.
+    for (const auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType}) {
+        QString text = dialog.labelText(label);
+        text.remove(u'&');
+        dialog.setLabelText(label, text);
+    }
+    if (auto *side = dialog.findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
         side->setItemDelegate(new PlaceDelegate(placeNames, side));
+        // Wide enough for the places' names beside their icons.
+        int widest = 0;
+        for (const QString &name : std::as_const(placeNames))
+            widest = std::max(widest, side->fontMetrics().horizontalAdvance(name));
+        side->setMinimumWidth(widest + side->iconSize().width() + 40);
+    }
     // Every column whole: the name takes what the others leave, in a dialog
     // wide enough for a long name beside them.
     if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {

@@ -5,15 +5,20 @@
 
 class QWidget;
 
-// Draws the file dialog's lists: paths, sizes and times read left to right
-// inside the dialog's right-to-left lines ("8.13 KiB", not "KiB 8.13"), and
-// each name and kind in the direction of its own first letter ("2024.png",
-// not "png.2024"). Only the drawing changes: the dialog reads the names from
-// its model as before.
+class QDateTime;
+
+// Draws the file dialog's lists: sizes in Arabic units, the number first
+// ("8.13 كيلوبايت", not Qt's "8.13 KiB" that read "KiB 8.13"), times in
+// digits read left to right, and each name and kind in the direction of its
+// own first letter ("2024.png", not "png.2024"). Only the drawing changes: the
+// dialog reads the names from its model as before.
 class FileListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+    static QString sizeText(qint64 bytes);
+    static QString timeText(const QDateTime &time);
 };
 
 // The file-open dialog of the counting screen, cd: the program sets its title

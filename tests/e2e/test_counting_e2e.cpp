@@ -4,11 +4,13 @@
 // desktop-session.sh; with QT_SCALE_FACTOR=2 it does the same at double
 // density.
 #include "desktop.h"
+#include "picturefiles.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
 #include "captionlabel.h"
+#include "commondialog.h"
 #include "countingscreen.h"
 #include "imagebox.h"
 #include "look.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,8 +63,10 @@ private slots:
     void countsThreeToFiveWithTheRealMouse();
     void builtInPicturesDuringACount();
     void switchedOffVoicesAreCutOff();
+    void parentsPngFromThePicturesFolder();
     void personalPictureThroughTheRealDialog();
     void refusedPictureKeepsThePersonalOne();
+    void countGoesOnWhileASlowPhotoLoads();
     void cleanupTestCase();
 
 private:
@@ -99,6 +105,8 @@ private:
     qreal scale_ = 1;
     std::unique_ptr<SoundRecorder> recorder_;
     std::map<int, std::vector<int16_t>> voices_; // as the player sends them
+    // The pictures folder this test made in the session's home, if it did.
+    QString madePictures_;
 };
 
 void TestCountingE2E::initTestCase() {
@@ -134,6 +142,8 @@ void TestCountingE2E::initTestCase() {
 void TestCountingE2E::cleanupTestCase() {
     form_.reset();
     recorder_.reset();
+    if (!madePictures_.isEmpty())
+        QDir(madePictures_).removeRecursively();
 }
 
 int TestCountingE2E::visibleCells() const {
@@ -268,6 +278,69 @@ void TestCountingE2E::switchedOffVoicesAreCutOff() {
     click(QStringLiteral("Check1"));
     QTRY_VERIFY_WITH_TIMEOUT(soundSwitch->isChecked(), 2000);
     QCOMPARE(soundSwitch->text(), QStringLiteral("تشغيل الصوت"));
+}
+
+void TestCountingE2E::parentsPngFromThePicturesFolder() {
+    // The session's home, with the pictures folder a parent keeps photos in.
+    const QString pictures = QDir::homePath() + QStringLiteral("/Pictures");
+    if (!QFileInfo(pictures).isDir()) {
+        QVERIFY(QDir().mkpath(pictures));
+        madePictures_ = pictures;
+    }
+    QCOMPARE(CommonDialog::startFolder(), pictures);
+    QCOMPARE(form_->dialog().FileName, QString());
+    // A photo of the garden: sky blue, with a yellow sun in the middle; and
+    // beside it what else such a folder holds.
+    QImage garden(160, 120, QImage::Format_RGB32);
+    garden.fill(QColor(0x40, 0x90, 0xff));
+    {
+        QPainter painter(&garden);
+        painter.setBrush(QColor(0xff, 0xe0, 0x00));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(40, 20, 80, 80));
+    }
+    const QString path = pictures + QStringLiteral("/garden.png");
+    QVERIFY(garden.save(path, "PNG"));
+    QVERIFY(garden.save(pictures + QStringLiteral("/2024 the whole family at the seaside.jpeg"),
+                        "JPEG"));
+    QVERIFY(QDir(pictures).mkpath(QStringLiteral("رحلة المدرسة")));
+
+    // The dialog opens in the pictures folder: the name alone is typed.
+    QString opened;
+    bool answered = false;
+    QTimer poller;
+    poller.setInterval(50);
+    connect(&poller, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible())
+            return;
+        poller.stop();
+        QTimer::singleShot(900, this, [&, open] {
+            opened = open->directory().absolutePath();
+            desktop::screenshot(shotName(QStringLiteral("counting-dialog-pictures")));
+            desktop::type(QStringLiteral("garden.png"));
+            desktop::key(QStringLiteral("Return"));
+            answered = true;
+        });
+    });
+    poller.start();
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
+    QCOMPARE(opened, pictures);
+    auto *personal = control<ImageBox>(QStringLiteral("Image5"));
+    QTRY_VERIFY_WITH_TIMEOUT(personal->hasPicture(), 5000);
+    QCOMPARE(form_->dialog().FileName, path);
+    // The photo on the screen, in its box: the sun in the middle, the sky at
+    // a corner.
+    QTest::qWait(300);
+    const QImage screen = desktop::grabScreen();
+    const QPoint centre = onScreen(personal);
+    const QColor sun = screen.pixelColor(centre);
+    const QColor sky = screen.pixelColor(
+        centre - QPoint(personal->width() * 2 / 5, personal->height() * 2 / 5) * scale_);
+    QVERIFY2(sun.red() > 220 && sun.green() > 190 && sun.blue() < 80, qPrintable(sun.name()));
+    QVERIFY2(sky.blue() > 220 && sky.red() < 100, qPrintable(sky.name()));
 }
 
 void TestCountingE2E::personalPictureThroughTheRealDialog() {
@@ -407,6 +480,122 @@ void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
     const QColor middle =
         desktop::grabScreen().pixelColor(onScreen(control<ImageBox>(QStringLiteral("Image1(0)"))));
     QVERIFY2(middle.green() > 120 && middle.red() < 60, qPrintable(middle.name()));
+}
+
+void TestCountingE2E::countGoesOnWhileASlowPhotoLoads() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("big.jpg"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray photo = slowJpegFile();
+        QCOMPARE(file.write(photo), photo.size());
+    }
+    auto *personal = control<ImageBox>(QStringLiteral("Image5"));
+    const Picture before = personal->picture();
+
+    // From 1 to 5, typed; the end box still holds 5.
+    click(QStringLiteral("Text1"));
+    desktop::key(QStringLiteral("ctrl+a"));
+    desktop::key(QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(QStringLiteral("Text1"))->text(),
+                              QStringLiteral("1"), 2000);
+    QCOMPARE(control<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("5"));
+
+    // Each number as it comes: when, and whether the photo was loading then.
+    struct Shown {
+        QString numeral;
+        qint64 atMs;
+        bool loading;
+    };
+    QList<Shown> shown;
+    QElapsedTimer clock;
+    clock.start();
+    const QMetaObject::Connection watching =
+        connect(control<CaptionLabel>(QStringLiteral("Label1")), &CaptionLabel::change, this, [&] {
+            shown.append({numeral(), clock.elapsed(), form_->loadingPicture()});
+        });
+    bool busyPointer = false;
+    qint64 loadStarted = -1, loadEnded = -1;
+    QTimer loadWatch;
+    loadWatch.setInterval(20);
+    connect(&loadWatch, &QTimer::timeout, this, [&] {
+        if (form_->loadingPicture() && loadStarted < 0) {
+            loadStarted = clock.elapsed();
+            busyPointer = form_->cursor().shape() == Qt::BusyCursor;
+            desktop::screenshot(shotName(QStringLiteral("counting-loading")));
+        } else if (!form_->loadingPicture() && loadStarted >= 0 && loadEnded < 0) {
+            loadEnded = clock.elapsed();
+        }
+    });
+    loadWatch.start();
+
+    auto *player = control<MediaPlayer>(QStringLiteral("MediaPlayer1"));
+    QSignalSpy played(player, &MediaPlayer::played);
+    const size_t from = recorder_->sampleCount();
+    click(QStringLiteral("Command1"));
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 1"), kOneStepMs);
+
+    // The dialog opens while the count goes on; the path is typed and, late in
+    // the second number's step, confirmed: the third falls due while the photo
+    // is read.
+    bool typed = false, confirmed = false;
+    QTimer poller;
+    poller.setInterval(20);
+    connect(&poller, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!typed) {
+            if (!open || !open->isVisible())
+                return;
+            typed = true;
+            QTimer::singleShot(300, this, [&] { desktop::type(path); });
+            return;
+        }
+        if (!confirmed && shown.size() >= 2 && clock.elapsed() - shown.at(1).atMs >= 1500) {
+            confirmed = true;
+            desktop::key(QStringLiteral("Return"));
+            poller.stop();
+        }
+    });
+    poller.start();
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(confirmed, 3 * kOneStepMs);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 3 * kOneStepMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->loadingPicture(), 20000);
+    loadWatch.stop();
+    disconnect(watching);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(qint64(voices_.at(5).size()) * 1000 / rate));
+
+    QStringList log;
+    for (const Shown &s : shown)
+        log << QStringLiteral("%1 at %2%3").arg(s.numeral).arg(s.atMs).arg(s.loading ? " *" : "");
+    qInfo("%s; the photo loaded from %lld to %lld ms", qPrintable(log.join(u',')), loadStarted,
+          loadEnded);
+    QCOMPARE(shown.size(), 5);
+    for (int n = 1; n <= 5; ++n)
+        QCOMPARE(shown.at(n - 1).numeral, QStringLiteral(" %1").arg(n));
+    // A number fell due while the photo was read, and came on time.
+    QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const Shown &s) { return s.loading; }),
+             "no number fell due while the photo loaded");
+    QVERIFY(busyPointer);
+    for (int i = 1; i < shown.size(); ++i) {
+        const qint64 step = shown.at(i).atMs - shown.at(i - 1).atMs;
+        QVERIFY2(std::abs(step - counting::kCountIntervalMs) <= 250,
+                 qPrintable(QStringLiteral("step %1 took %2 ms").arg(i).arg(step)));
+    }
+    // Every voice was heard, whole.
+    QCOMPARE(played.count(), 5);
+    QStringList heard;
+    for (const auto &[n, match] : heardSince(from))
+        heard << QString::number(n) + (match.whole ? QString() : QStringLiteral("-"));
+    QCOMPARE(heard.join(u' '), QStringLiteral("1 2 3 4 5"));
+    // And the photo arrived.
+    QVERIFY(personal->hasPicture());
+    QVERIFY(!(personal->picture() == before));
+    QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) == nullptr);
 }
 
 QTEST_MAIN(TestCountingE2E)
