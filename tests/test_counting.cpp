@@ -14,6 +14,7 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1145,10 +1146,15 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
             if (label->isVisible() &&
                 label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
                 english << label->text();
+        const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
         for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            if (button->isVisible() &&
-                button->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
-                english << button->text();
+            for (const QString &text : {button->text(), button->toolTip()})
+                if (button->isVisible() && text.contains(word))
+                    english << text;
+        // The list's menu too.
+        for (const QAction *action : dialog->findChildren<QAction *>())
+            if (action->text().contains(word))
+                english << action->text();
         if (auto *side = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
             for (int row = 0; row < side->model()->rowCount(); ++row) {
                 QStyleOptionViewItem option;
