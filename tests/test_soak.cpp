@@ -555,8 +555,8 @@ void useMultiplication(QWidget *screen, int cycle, Faults &faults) {
 }
 
 // The test screen: a shuffle started; every other opening stops it at the
-// stop timer's tick and answers row 1 right and row 2 wrong, the others are
-// left while the factors roll.
+// shuffle-end timer's tick and answers row 1 right and row 2 wrong, the others
+// are left while the factors roll.
 void useTest(QWidget *screen, int cycle, Faults &faults) {
     auto *form = qobject_cast<QuizScreen *>(screen);
     auto *player = control<MediaPlayer>(screen, QStringLiteral("MediaPlayer1"), faults);
@@ -579,7 +579,7 @@ void useTest(QWidget *screen, int cycle, Faults &faults) {
         return;
     }
     const auto label = [&labels](int n) { return labels[size_t(n)]; };
-    faults.expect(shuffleEnd->isActive(), QStringLiteral("stop timer off at opening"));
+    faults.expect(shuffleEnd->isActive(), QStringLiteral("shuffle-end timer off at opening"));
     for (int n = 3; n <= 32; ++n)
         faults.expect(label(n)->caption().isEmpty(),
                       QStringLiteral("Label%1 not empty at opening").arg(n));
