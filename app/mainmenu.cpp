@@ -11,7 +11,7 @@
 #include "arithmeticscreen.h"
 #include "countingscreen.h"
 #include "form3.h"
-#include "form7.h"
+#include "quizscreen.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -92,7 +92,7 @@ void MainMenu::openTable() {
     openScreen<Form3>();
 }
 void MainMenu::openQuiz() {
-    openScreen<Form7>();
+    openScreen<QuizScreen>();
 }
 void MainMenu::openReadMe() {
     openScreen<ReadMeWindow>();

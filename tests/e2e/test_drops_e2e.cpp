@@ -26,11 +26,11 @@
 #include "board.h"
 #include "captionlabel.h"
 #include "form3.h"
-#include "form7.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 
 #include <QCheckBox>
@@ -187,8 +187,8 @@ private:
     QList<CaptionLabel *> quizFactorBoxes() const {
         QList<CaptionLabel *> boxes;
         for (int row = 1; row <= 10; ++row)
-            boxes << form7_->Label(Form7::rightFactorBox(row))
-                  << form7_->Label(Form7::leftFactorBox(row));
+            for (int n : {QuizScreen::rightFactorBox(row), QuizScreen::leftFactorBox(row)})
+                boxes << quiz_->findChild<CaptionLabel *>(QStringLiteral("Label%1").arg(n));
         return boxes;
     }
 
@@ -203,7 +203,7 @@ private:
     arithmetic::Counters replicaCounters_;
     std::unique_ptr<ArithmeticScreen> arithmetic_;
     quiz::ShuffleCounter replicaCounter_;
-    std::unique_ptr<Form7> form7_;
+    std::unique_ptr<QuizScreen> quiz_;
     Screen screen_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -687,17 +687,17 @@ void TestDropsE2E::quiz() {
                                   screen_.window);
         back(QStringLiteral("Command1"));
     }
-    form7_ = std::make_unique<Form7>(nullptr, replicaCounter_);
-    form7_->show();
-    form7_->board()->blockSignals(true);
+    quiz_ = std::make_unique<QuizScreen>(nullptr, replicaCounter_);
+    quiz_->show();
+    quiz_->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication test");
-    screen_.replica = form7_.get();
-    screen_.board = form7_->board();
+    screen_.replica = quiz_.get();
+    screen_.board = quiz_->board();
     screen_.slot = board::slotOfRow(1);
     screen_.right = QStringLiteral("0");
     screen_.wrong = QStringLiteral("1");
-    screen_.window = open(QStringLiteral("aktbar"), kForm7Name);
+    screen_.window = open(QStringLiteral("aktbar"), kQuizName);
     QVERIFY(screen_.window);
     screen_.board->elements()[screen_.slot]->setEnabled(true);
 
@@ -755,7 +755,7 @@ void TestDropsE2E::quizDropsDuringTheShuffle() {
 
 void TestDropsE2E::programStillAnswers() {
     QVERIFY(screen_.window);
-    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form7")), screen_.window);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-quiz")), screen_.window);
     back(QStringLiteral("Command3"));
     QVERIFY(program_.state() == QProcess::Running);
     // Every drop's longest wait, for the record.

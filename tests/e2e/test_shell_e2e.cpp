@@ -4,11 +4,11 @@
 #include "countingscreen.h"
 #include "desktop.h"
 #include "form3.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
+#include "quizscreen.h"
 #include "startup.h"
 #include "twips.h"
 #include "windowframe.h"
@@ -560,7 +560,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
                      warning->button(QMessageBox::Ok));
     } else if (command == QLatin1String("aktbar")) {
         // The shuffle button sets the first row's factors.
-        Form7 replica(nullptr);
+        QuizScreen replica(nullptr);
         const QRect factor =
             desktop::screenRect(screen, replica.findChild<QWidget *>(QStringLiteral("Label3")));
         if (!reachable(factor, QStringLiteral("aktbar first factor")))

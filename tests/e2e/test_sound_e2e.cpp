@@ -8,7 +8,7 @@
 
 #include "countingscreen.h"
 #include "form3.h"
-#include "form7.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
@@ -312,7 +312,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
     {
         // Another screen's player, whose cue this player cuts off: stopping it
         // or closing its screen then leaves this player's cue alone.
-        Form7 otherScreen(nullptr);
+        QuizScreen otherScreen(nullptr);
         auto &other = *otherScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
         QVERIFY(play(other, four_));
         std::this_thread::sleep_for(openingDuration(four_) + 50ms);

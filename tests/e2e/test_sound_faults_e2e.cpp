@@ -24,9 +24,9 @@
 #include "captionlabel.h"
 #include "countingscreen.h"
 #include "form3.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
@@ -151,7 +151,7 @@ private:
     arithmetic::Counters arithmeticCounters_;
     std::unique_ptr<ArithmeticScreen> arithmeticReplica_;
     quiz::ShuffleCounter shuffleCounter_;
-    std::unique_ptr<Form7> quizReplica_;
+    std::unique_ptr<QuizScreen> quizReplica_;
     // The cues as the players send them: "2", "4" and the voices "v1" to "v10".
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -169,7 +169,7 @@ void TestSoundFaultsE2E::initTestCase() {
     countingReplica_->show();
     arithmeticReplica_ = std::make_unique<ArithmeticScreen>(nullptr, arithmeticCounters_);
     arithmeticReplica_->show();
-    quizReplica_ = std::make_unique<Form7>(nullptr, shuffleCounter_);
+    quizReplica_ = std::make_unique<QuizScreen>(nullptr, shuffleCounter_);
     quizReplica_->show();
 
     QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
@@ -404,10 +404,11 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
     } else {
         replica = quizReplica_.get();
         presses << replica->findChild<QWidget *>(QStringLiteral("Command1"));
-        watched = quizReplica_->Label(Form7::rightFactorBox(1));
+        watched = replica->findChild<QWidget *>(
+            QStringLiteral("Label%1").arg(QuizScreen::rightFactorBox(1)));
         back = replica->findChild<QWidget *>(QStringLiteral("Command3"));
         command = "aktbar";
-        title = kForm7Name;
+        title = kQuizName;
     }
     QVERIFY(!presses.contains(nullptr) && watched && back);
 

@@ -25,10 +25,10 @@
 #include "arithmeticscreen.h"
 #include "countingscreen.h"
 #include "form3.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "readmewindow.h"
 
 #include <QAbstractButton>
@@ -236,7 +236,7 @@ void TestStormE2E::initTestCase() {
         new ArithmeticScreen(nullptr, counters));
     add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
-        new Form7(nullptr, shuffleCounter));
+        new QuizScreen(nullptr, shuffleCounter));
     add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new ReadMeWindow(nullptr));
     for (const Screen &s : screens_) {
         QVERIFY2(!s.controls.isEmpty(), qPrintable(s.name));

@@ -15,7 +15,7 @@ inline const QString kForm3Name =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
 inline const QString kArithmeticName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");
-inline const QString kForm7Name =
+inline const QString kQuizName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
 inline const QString kCountingName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {81}تعلم الأعداد$");
