@@ -18,7 +18,7 @@
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
-#include "window.h"
+#include "windownames.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -30,29 +30,20 @@ using desktop::WindowId;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-
-// The screens' titles as the program shows them (Arabic ones begin with a
-// left-to-right mark).
+// The screens, each by its menu command and the pattern of its window's name.
 struct Screen {
     const char *command;
-    QString title;
+    QString pattern;
     QRect backButton; // in the screen's client area; empty: left by Alt+F4
 };
 
 QList<Screen> screens() {
     return {
-        {"arkam", displayedTitle(QString(81, u' ') + QStringLiteral("تعلم الأعداد")),
-         twipsRect(600, 7920, 1575, 855)},
-        {"tarh", displayedTitle(QString(89, u' ') + QStringLiteral("الـــجــمـــع والــــطــــرح")),
-         twipsRect(8160, 7560, 1695, 855)},
-        {"tarb", displayedTitle(QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")),
-         twipsRect(9480, 8760, 1335, 735)},
-        {"aktbar", displayedTitle(QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")),
-         twipsRect(8640, 8040, 1575, 855)},
-        {"redme",
-         displayedTitle(QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ')),
-         {}},
+        {"arkam", kForm5Name, twipsRect(600, 7920, 1575, 855)},
+        {"tarh", kForm4Name, twipsRect(8160, 7560, 1695, 855)},
+        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"aktbar", kForm7Name, twipsRect(8640, 8040, 1575, 855)},
+        {"redme", kReadMeName, {}},
     };
 }
 
@@ -65,7 +56,7 @@ int fail(const QString &why) {
 // Start; or leaves the screen that is open.
 int driveArithmetic(WindowId menu, bool start) {
     const Screen arithmetic = screens().at(1);
-    const QString pattern = QLatin1Char('^') + arithmetic.title + QLatin1Char('$');
+    const QString pattern = arithmetic.pattern;
     if (!start) {
         const WindowId window = desktop::waitForWindow(pattern, 2000);
         if (!window)
@@ -120,8 +111,7 @@ int main(int argc, char *argv[]) {
         if (!action)
             return fail(QStringLiteral("no menu command %1").arg(screen.command));
         desktop::click(menuCorner + bar->mapTo(&replica, bar->actionGeometry(action).center()));
-        const WindowId window =
-            desktop::waitForWindow(QLatin1Char('^') + screen.title + QLatin1Char('$'), 8000);
+        const WindowId window = desktop::waitForWindow(screen.pattern, 8000);
         if (!window)
             return fail(QStringLiteral("screen %1 did not open").arg(screen.command));
         QTest::qWait(500);

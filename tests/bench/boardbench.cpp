@@ -20,6 +20,7 @@
 #include "desktop.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
 #include "form3.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -57,11 +59,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-const QString kForm3Pattern = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
-const std::string kForm3Name =
-    (QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")).toStdString();
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -98,9 +95,10 @@ public:
     }
     ~DrawWatch() { xcb_disconnect(x_); }
 
-    // Waits until a window named `name`, created from now on, is drawn; the
-    // time it was, or nothing.
-    std::optional<Clock::time_point> waitDrawn(const std::string &name, Clock::duration timeout) {
+    // Waits until a window whose name matches `name`, created from now on, is
+    // drawn; the time it was, or nothing.
+    std::optional<Clock::time_point> waitDrawn(const QRegularExpression &name,
+                                               Clock::duration timeout) {
         const Clock::time_point deadline = Clock::now() + timeout;
         std::set<xcb_window_t> created;
         xcb_window_t target = XCB_NONE;
@@ -115,7 +113,7 @@ public:
             }
             if (target == XCB_NONE)
                 for (const xcb_window_t w : created)
-                    if (this->name(w) == name)
+                    if (name.match(QString::fromStdString(this->name(w))).hasMatch())
                         target = w;
             if (target != XCB_NONE && drawn(target))
                 return Clock::now();
@@ -209,7 +207,7 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
         const Clock::time_point clicked = Clock::now();
         const pid_t click = spawn({"xdotool", "click", "1"});
-        const auto drawn = watch.waitDrawn(kForm3Name, 8s);
+        const auto drawn = watch.waitDrawn(QRegularExpression(kForm3Name), 8s);
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
@@ -217,7 +215,7 @@ int open(Bench &bench, int runs) {
         fflush(stdout);
         if (i + 1 == runs)
             break;
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
         desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("the multiplication table did not close"));
@@ -227,7 +225,7 @@ int open(Bench &bench, int runs) {
 }
 
 int answer(Bench &bench, int runs) {
-    const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+    const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
     if (!window)
         return fail(QStringLiteral("the multiplication table is not open"));
     HeardCues cues{QStringLiteral(KELVARO_APP_DIR)};
@@ -309,7 +307,7 @@ int main(int argc, char *argv[]) {
     if (what == QLatin1String("answer"))
         return answer(bench, runs);
     if (what == QLatin1String("back")) {
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
         if (!window)
             return fail(QStringLiteral("the multiplication table is not open"));
         desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));

@@ -15,10 +15,12 @@
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
+#include "windownames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -30,20 +32,16 @@ using desktop::WindowId;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-
 struct Screen {
     const char *command;
-    QString title;
+    QString pattern; // of the screen's window name
     QRect backButton;
 };
 
 QList<Screen> screens() {
     return {
-        {"tarb", QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب"),
-         twipsRect(9480, 8760, 1335, 735)},
-        {"aktbar", QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب"),
-         twipsRect(8640, 8040, 1575, 855)},
+        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"aktbar", kForm7Name, twipsRect(8640, 8040, 1575, 855)},
     };
 }
 
@@ -71,8 +69,8 @@ struct Watch {
         return reply ? reply->atom : XCB_NONE;
     }
 
-    // The managed window named exactly `name`, or 0.
-    xcb_window_t find(const QByteArray &name) {
+    // The managed window whose name matches `name`, or 0.
+    xcb_window_t find(const QRegularExpression &name) {
         Reply<xcb_get_property_reply_t> list(
             xcb_get_property_reply(
                 x, xcb_get_property(x, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr),
@@ -86,8 +84,10 @@ struct Watch {
                 xcb_get_property_reply(
                     x, xcb_get_property(x, 0, windows[i], netWmName, utf8, 0, 1024), nullptr),
                 &free);
-            if (title && QByteArray(static_cast<const char *>(xcb_get_property_value(title.get())),
-                                    xcb_get_property_value_length(title.get())) == name)
+            if (title && name.match(QString::fromUtf8(static_cast<const char *>(
+                                                          xcb_get_property_value(title.get())),
+                                                      xcb_get_property_value_length(title.get())))
+                             .hasMatch())
                 return windows[i];
         }
         return 0;
@@ -144,7 +144,7 @@ int main(int argc, char *argv[]) {
                                 bar->mapTo(&replica, bar->actionGeometry(action).center()) * scale;
 
     Watch watch;
-    const QByteArray title = screen->title.toUtf8();
+    const QRegularExpression title(screen->pattern);
     for (int run = 1; run <= runs; ++run) {
         desktop::run(QStringLiteral("xdotool"),
                      {"mousemove", "--sync", QString::number(commandPoint.x()),
@@ -174,8 +174,7 @@ int main(int argc, char *argv[]) {
         fflush(stdout);
         if (leaveOpen && run == runs)
             break;
-        const WindowId shown =
-            desktop::waitForWindow(QLatin1Char('^') + screen->title + u'$', 5000);
+        const WindowId shown = desktop::waitForWindow(screen->pattern, 5000);
         QTest::qWait(300);
         desktop::click(desktop::geometry(shown).topLeft() + screen->backButton.center() * scale);
         if (!desktop::waitForWindowGone(shown, 5000))
