@@ -6,6 +6,8 @@
 //   tour  opens each of the five screens once from the main menu's menu bar
 //         and leaves it again: the four exercise screens by their back
 //         buttons, the read-me screen by the window manager's close (Alt+F4);
+//         prints how many it visited as scripts/bench's figure line
+//         "figure tour-screens-visited 5 screens =5";
 //   arithmetic-start  opens the addition-and-subtraction screen, chooses
 //         addition and presses Start, and returns at once, while the
 //         operands run;
@@ -106,6 +108,7 @@ int main(int argc, char *argv[]) {
     QMenuBar *bar = replica.menuBar();
     const QPoint menuCorner = desktop::geometry(menu).topLeft();
 
+    int visited = 0;
     for (const Screen &screen : screens()) {
         auto *action = replica.findChild<QAction *>(QLatin1String(screen.command));
         if (!action)
@@ -121,10 +124,12 @@ int main(int argc, char *argv[]) {
             desktop::click(desktop::geometry(window).topLeft() + screen.backButton.center());
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("screen %1 did not close").arg(screen.command));
-        printf("%s: opened and left\n", screen.command);
-        fflush(stdout);
+        ++visited;
+        fprintf(stderr, "benchdriver: %s opened and left\n", screen.command);
     }
     if (!desktop::exists(menu))
         return fail(QStringLiteral("the main menu is gone"));
+    printf("figure tour-screens-visited %d screens =%lld\n", visited,
+           static_cast<long long>(screens().size()));
     return 0;
 }

@@ -1,11 +1,13 @@
 // openwatch COMMAND RUNS [open]
 //
 // Opens a screen of a running Kelvaro from its main menu RUNS times with real
-// clicks and prints, for each opening, the milliseconds from the click on the
-// menu command to the screen's window being listed by the window manager and
-// to its client area being drawn (showing more than one colour), e.g.
-// "listed 95.2 drawn 141.0". The screen is left again through its back button
-// each time; with "open" the last opening stays open. The clock starts just
+// clicks and measures, for each opening, the milliseconds from the click on
+// the menu command to the screen's window being listed by the window manager
+// and to its client area being drawn (showing more than one colour); each
+// opening on stderr, and the medians as scripts/bench's figure lines
+// "figure open-COMMAND-drawn 141.0 ms <=@startup-bare" (no later than the bare
+// window's whole start-up) and "figure open-COMMAND-listed 95.2 ms -". The screen is left again
+// through its back button each time; with "open" the last opening stays open. The clock starts just
 // before the click is sent, with the pointer already over the command, so the
 // figures include the click's own delivery. Where the menu commands and back
 // buttons lie is measured on replicas built here off-screen (run it with
@@ -25,8 +27,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using desktop::WindowId;
 
@@ -48,6 +52,12 @@ QList<Screen> screens() {
 int fail(const QString &why) {
     fprintf(stderr, "openwatch: %s\n", qPrintable(why));
     return 1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&free)>;
@@ -145,6 +155,7 @@ int main(int argc, char *argv[]) {
 
     Watch watch;
     const QRegularExpression title(screen->pattern);
+    std::vector<double> listedMs, drawnMs;
     for (int run = 1; run <= runs; ++run) {
         desktop::run(QStringLiteral("xdotool"),
                      {"mousemove", "--sync", QString::number(commandPoint.x()),
@@ -170,8 +181,10 @@ int main(int argc, char *argv[]) {
         }
         if (drawn < 0)
             return fail(QStringLiteral("screen %1 was not drawn").arg(command));
-        printf("listed %.1f drawn %.1f\n", listed, drawn);
-        fflush(stdout);
+        listedMs.push_back(listed);
+        drawnMs.push_back(drawn);
+        fprintf(stderr, "openwatch: %s listed after %.1f ms, drawn after %.1f ms\n",
+                screen->command, listed, drawn);
         if (leaveOpen && run == runs)
             break;
         const WindowId shown = desktop::waitForWindow(screen->pattern, 5000);
@@ -180,5 +193,7 @@ int main(int argc, char *argv[]) {
         if (!desktop::waitForWindowGone(shown, 5000))
             return fail(QStringLiteral("screen %1 did not close").arg(command));
     }
+    printf("figure open-%s-drawn %.1f ms <=@startup-bare\n", screen->command, median(drawnMs));
+    printf("figure open-%s-listed %.1f ms -\n", screen->command, median(listedMs));
     return 0;
 }
