@@ -19,6 +19,8 @@ inline const QString kQuizName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {69}اختبار على جدول الضرب$");
 inline const QString kCountingName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {81}تعلم الأعداد$");
+inline const QString kReadMeName =
+    QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {42}اقرأنـــــــي {2}$");
 
 // The text peer the drag tests start beside the program.
 inline const QString kPeerName = QStringLiteral("^Kelvaro text peer$");
