@@ -21,8 +21,10 @@ shot() {
 }
 # pixels_differing A B: how many pixels of the two shots differ.
 pixels_differing() {
-    compare -metric AE "$shots/weston-native-$1.png" "$shots/weston-native-$2.png" null: 2>&1 |
-        sed 's/ .*//' || true
+    local count
+    count=$(compare -metric AE "$shots/weston-native-$1.png" "$shots/weston-native-$2.png" \
+        null: 2>&1 | sed 's/ .*//') || true
+    printf '%.0f' "$count"
 }
 check() {
     if ! eval "$1"; then
@@ -33,7 +35,12 @@ check() {
     fi
 }
 
-shot desktop
+# The empty desktop, once weston's shell has drawn its background and panel.
+for _ in $(seq 50); do
+    shot desktop
+    [ "$(convert "$shots/weston-native-desktop.png" -format %k info:)" -gt 1 ] && break
+    sleep 0.2
+done
 QT_QPA_PLATFORM=wayland "$program" >"$work/program.out" 2>"$work/program.err" &
 pid=$!
 sleep 3

@@ -12,9 +12,17 @@
 # size (1280x1024 unless given).
 set -euo pipefail
 
+# The runtime folder is made before the session bus, so that what the bus
+# starts (the accessibility bus among them) keeps its sockets there too.
 if [ -z "${KELVARO_IN_SESSION_BUS:-}" ]; then
     export KELVARO_IN_SESSION_BUS=1
-    exec dbus-run-session -- "$0" "$@"
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kelvaro-weston.XXXXXX")
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+    status=0
+    dbus-run-session -- "$0" "$@" || status=$?
+    rm -rf "$XDG_RUNTIME_DIR"
+    exit $status
 fi
 
 xwayland=1
@@ -30,16 +38,13 @@ fi
 screen=${KELVARO_E2E_SCREEN:-1280x1024}
 screen=${screen%x24}
 
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/kelvaro-weston.XXXXXX")
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+runtime=$XDG_RUNTIME_DIR
 weston_pid=
 cleanup() {
     if [ -n "$weston_pid" ]; then
         kill "$weston_pid" 2>/dev/null || true
         wait "$weston_pid" 2>/dev/null || true
     fi
-    rm -rf "$runtime"
 }
 trap cleanup EXIT
 
