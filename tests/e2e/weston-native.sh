@@ -3,9 +3,12 @@
 # Inside weston-session.sh: runs PROGRAM natively on Wayland, as a user does
 # who asks for it with QT_QPA_PLATFORM=wayland, and checks that it comes up
 # (the splash, then the main menu, each drawn on the screen as weston's
-# screenshooter reads it), keeps running, reports no fault, and ends on the
-# terminate signal without a crash. The shots go to SHOT_DIR as
-# weston-native-*.png.
+# screenshooter reads it), that a screen opens from the menu and is left by
+# its back button, and that the program ends through its exit confirmation
+# with status 0, reporting no fault. A Wayland compositor takes no input from
+# another client, so the menu's commands and the buttons are pressed through
+# the accessibility bus, as a screen reader's user presses them. The shots go
+# to SHOT_DIR as weston-native-*.png.
 set -euo pipefail
 program=$1
 shots=$2
@@ -19,10 +22,11 @@ shot() {
     (cd "$work" && weston-screenshooter) >/dev/null
     mv "$work"/wayland-screenshot*.png "$shots/weston-native-$1.png"
 }
-# pixels_differing A B: how many pixels of the two shots differ.
+# pixels_differing A B: how many pixels of the two shots differ by more than
+# 10% (the desktop fades in as weston starts).
 pixels_differing() {
     local count
-    count=$(compare -metric AE "$shots/weston-native-$1.png" "$shots/weston-native-$2.png" \
+    count=$(compare -fuzz 10% -metric AE "$shots/weston-native-$1.png" "$shots/weston-native-$2.png" \
         null: 2>&1 | sed 's/ .*//') || true
     printf '%.0f' "$count"
 }
@@ -38,10 +42,14 @@ check() {
 # The empty desktop, once weston's shell has drawn its background and panel.
 for _ in $(seq 50); do
     shot desktop
-    [ "$(convert "$shots/weston-native-desktop.png" -format %k info:)" -gt 1 ] && break
+    [ "$(convert "$shots/weston-native-desktop.png" -format %k info:)" -gt 100 ] && break
     sleep 0.2
 done
-QT_QPA_PLATFORM=wayland "$program" >"$work/program.out" 2>"$work/program.err" &
+# The accessibility bus, up before the program, which looks for it as it starts.
+a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress | sed "s/^('\(.*\)',)$/\1/")
+QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" \
+    >"$work/program.out" 2>"$work/program.err" &
 pid=$!
 sleep 3
 shot splash
@@ -58,12 +66,77 @@ check '[ "$splash" -gt 100000 ]' "no splash on the screen"
 check '[ "$menu" -gt 100000 ]' "no main menu on the screen"
 check '[ "$changed" -gt 100000 ]' "the menu did not follow the splash"
 
-kill -TERM $pid
-status=0
-wait $pid || status=$?
-echo "the program ended with status $status on SIGTERM"
-# Ended by the signal (128 + 15), not by a crash or an abort.
-check '[ "$status" = 143 ] || [ "$status" = 0 ]' "the program did not end cleanly (status $status)"
+# The program on the accessibility bus.
+app=
+for _ in $(seq 50); do
+    app=$(gdbus call --address "$a11y" --dest org.a11y.atspi.Registry \
+        --object-path /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren |
+        grep -o "':[0-9.]*'" | head -1 | tr -d "'") || true
+    [ -n "$app" ] && break
+    sleep 0.2
+done
+check '[ -n "$app" ]' "the program did not join the accessibility bus"
+atspi() { gdbus call --address "$a11y" --dest "$app" --object-path "$@"; }
+# find ROLE NAME [FROM]: the path of the first object under FROM (the
+# program's root) with that role and exactly that name; the objects exist
+# only once they are asked for, so the tree is walked from the top.
+find() {
+    local from=${3:-/org/a11y/atspi/accessible/root} child
+    if [ "$(atspi "$from" --method org.a11y.atspi.Accessible.GetRoleName)" = "('$1',)" ] &&
+        [ "$(atspi "$from" --method org.freedesktop.DBus.Properties.Get \
+            org.a11y.atspi.Accessible Name)" = "(<'$2'>,)" ]; then
+        echo "$from"
+        return 0
+    fi
+    for child in $(atspi "$from" --method org.a11y.atspi.Accessible.GetChildren |
+        grep -o "/org/a11y/atspi/accessible/[0-9a-z]*"); do
+        find "$1" "$2" "$child" && return 0
+    done
+    return 1
+}
+# press ROLE NAME: its first action (click, trigger), without waiting for the
+# answer: a command that opens a modal window answers only once it closes.
+press() {
+    local path
+    path=$(find "$1" "$2") || check false "no $1 named '$2'"
+    atspi "$path" --method org.a11y.atspi.Action.DoAction 0 >/dev/null 2>&1 &
+}
+# wait_for ROLE NAME: waits up to 5 s for it.
+wait_for() {
+    for _ in $(seq 25); do
+        find "$1" "$2" >/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# gdbus writes the left-to-right mark that leads a screen's title as \u200e.
+blanks() { printf "%${1}s" ""; }
+counting="\\u200e$(blanks 81)تعلم الأعداد"
+press "menu item" "تعلم الأعداد"
+check 'wait_for dialog "$counting"' "the counting screen did not open"
+sleep 1
+shot counting
+press "push button" "رجــــــــوع"
+sleep 1
+check '! find dialog "$counting" >/dev/null' "the counting screen did not close"
+
+press "menu item" "خـــــروج"
+check 'wait_for "alert message" Kelvaro' "no exit confirmation came"
+sleep 1
+shot exit-confirmation
+press "push button" "نعم"
+status=timeout
+for _ in $(seq 50); do
+    if ! kill -0 $pid 2>/dev/null; then
+        status=0
+        wait $pid || status=$?
+        break
+    fi
+    sleep 0.1
+done
+echo "the program ended with status $status"
+check '[ "$status" = 0 ]' "the program did not end cleanly on the exit confirmation (status $status)"
 check '! grep -Eiq "fatal|critical|abort|segmentation|assert|protocol error|error" "$work/program.err"' \
     "the program reported a fault"
 echo "--- the program's output:"
