@@ -3,13 +3,18 @@
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "programmenu.h"
+#include "windowframe.h"
 #include "windownames.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 // The program on a Wayland desktop that runs XWayland beside it
 // (weston-session.sh), started as a user starts it, with no platform chosen:
@@ -27,14 +32,16 @@ private slots:
 private:
     QProcess program_;
     desktop::WindowId menu_ = 0;
-    MainMenu replica_;
+    std::unique_ptr<MainMenu> replica_; // aims the clicks at the menu's commands
+    QPoint commandPoint(const char *command) const;
 };
 
 void TestWestonE2E::initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"), "no Wayland desktop");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "no XWayland beside it");
     look::applyApplicationLook(*qApp);
-    replica_.show();
+    replica_ = std::make_unique<MainMenu>();
+    replica_->show();
 }
 
 void TestWestonE2E::menuOnXWaylandCentredWithCaption() {
@@ -45,21 +52,26 @@ void TestWestonE2E::menuOnXWaylandCentredWithCaption() {
     QVERIFY2(menu_, qPrintable(failure));
     QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
 
-    const QRect screen = desktop::screenGeometry();
-    const QRect frame = desktop::frameGeometry(menu_);
-    qInfo("menu: frame %dx%d at %d,%d, client at %d,%d, screen %dx%d", frame.width(),
-          frame.height(), frame.x(), frame.y(), desktop::geometry(menu_).x(),
-          desktop::geometry(menu_).y(), screen.width(), screen.height());
-    // Centred by its frame, to the pixel that an odd difference leaves.
-    QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1 &&
-                 qAbs(frame.center().y() - screen.center().y()) <= 1,
-             "the main menu must stand at the centre of the screen");
+    // Centred by its frame, as test_shell_e2e has it: the program places the
+    // frame once the window manager has told its size.
+    const QRect screen = desktop::workArea();
+    const auto offCentre = [&] {
+        const QPoint off = desktop::visibleFrame(menu_).center() - screen.center();
+        return qMax(qAbs(off.x()), qAbs(off.y()));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offCentre() <= 2, 3000);
+    const QRect frame = desktop::visibleFrame(menu_);
+    const QRect client = desktop::geometry(menu_);
+    QVERIFY2(frame.height() > client.height(), "the menu has a title bar");
+    qInfo("menu: frame %dx%d at %d,%d, client %dx%d at %d,%d, free area %dx%d", frame.width(),
+          frame.height(), frame.x(), frame.y(), client.width(), client.height(), client.x(),
+          client.y(), screen.width(), screen.height());
     desktop::screenshot(QStringLiteral("weston-xwayland-menu"));
 }
 
 void TestWestonE2E::screenOpensAndCloses() {
     QVERIFY(menu_);
-    QVERIFY(clickMenuCommand(menu_, replica_, 1, QStringLiteral("redme")));
+    desktop::click(commandPoint("redme"));
     const desktop::WindowId readMe = desktop::waitForWindow(
         QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {42}اقرأنـــــــي  $"), 5000);
     QVERIFY2(readMe, "the read-me screen did not open");
@@ -73,7 +85,7 @@ void TestWestonE2E::screenOpensAndCloses() {
 
 void TestWestonE2E::exitConfirmed() {
     QVERIFY(menu_);
-    QVERIFY(clickMenuCommand(menu_, replica_, 1, QStringLiteral("end")));
+    desktop::click(commandPoint("end"));
     const desktop::WindowId box = desktop::waitForWindow(QStringLiteral("^Kelvaro$"), 5000);
     QVERIFY2(box, "no exit confirmation came");
     QVERIFY(desktop::waitUntilDrawn(box, 3000));
@@ -84,6 +96,12 @@ void TestWestonE2E::exitConfirmed() {
     QVERIFY2(program_.waitForFinished(5000), "the program did not end on Yes");
     QCOMPARE(program_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program_.exitCode(), 0);
+}
+
+QPoint TestWestonE2E::commandPoint(const char *command) const {
+    QMenuBar *bar = replica_->menuBar();
+    auto *action = replica_->findChild<QAction *>(QLatin1String(command));
+    return desktop::screenPoint(menu_, bar, bar->actionGeometry(action).center());
 }
 
 void TestWestonE2E::cleanupTestCase() {
