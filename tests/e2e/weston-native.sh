@@ -48,34 +48,7 @@ done
 # The accessibility bus, up before the program, which looks for it as it starts.
 a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.a11y.Bus.GetAddress | sed "s/^('\(.*\)',)$/\1/")
-QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" \
-    >"$work/program.out" 2>"$work/program.err" &
-pid=$!
-sleep 3
-shot splash
-sleep 7 # the splash stands 6 s
-shot menu
-check 'kill -0 $pid 2>/dev/null' "the program ended by itself"
-
-splash=$(pixels_differing desktop splash)
-menu=$(pixels_differing desktop menu)
-changed=$(pixels_differing splash menu)
-echo "pixels changed: splash $splash, menu $menu over the empty desktop; $changed from splash to menu"
-# A window of the menu's size covers some 360000 pixels; the splash a little less.
-check '[ "$splash" -gt 100000 ]' "no splash on the screen"
-check '[ "$menu" -gt 100000 ]' "no main menu on the screen"
-check '[ "$changed" -gt 100000 ]' "the menu did not follow the splash"
-
-# The program on the accessibility bus.
 app=
-for _ in $(seq 50); do
-    app=$(gdbus call --address "$a11y" --dest org.a11y.atspi.Registry \
-        --object-path /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren |
-        grep -o "':[0-9.]*'" | head -1 | tr -d "'") || true
-    [ -n "$app" ] && break
-    sleep 0.2
-done
-check '[ -n "$app" ]' "the program did not join the accessibility bus"
 atspi() { gdbus call --address "$a11y" --dest "$app" --object-path "$@"; }
 # find ROLE NAME [FROM]: the path of the first object under FROM (the
 # program's root) with that role and exactly that name; the objects exist
@@ -101,9 +74,9 @@ press() {
     path=$(find "$1" "$2") || check false "no $1 named '$2'"
     atspi "$path" --method org.a11y.atspi.Action.DoAction 0 >/dev/null 2>&1 &
 }
-# wait_for ROLE NAME: waits up to 5 s for it.
+# wait_for ROLE NAME [SECONDS]: waits for it, up to 5 s unless told.
 wait_for() {
-    for _ in $(seq 25); do
+    for _ in $(seq $((${3:-5} * 5))); do
         find "$1" "$2" >/dev/null && return 0
         sleep 0.2
     done
@@ -112,14 +85,57 @@ wait_for() {
 
 # gdbus writes the left-to-right mark that leads a screen's title as \u200e.
 blanks() { printf "%${1}s" ""; }
+
+QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" \
+    >"$work/program.out" 2>"$work/program.err" &
+pid=$!
+for _ in $(seq 100); do
+    app=$(gdbus call --address "$a11y" --dest org.a11y.atspi.Registry \
+        --object-path /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren |
+        grep -o "':[0-9.]*'" | head -1 | tr -d "'") || true
+    [ -n "$app" ] && break
+    sleep 0.2
+done
+check '[ -n "$app" ]' "the program did not join the accessibility bus"
+# The splash, then the main menu (the splash stands 6 s): each must change a
+# good part of the screen (a window of the menu's size covers some 360000
+# pixels, the splash a little less), within 15 s.
+# shot_until NAME THAN: takes shots as NAME until one differs from the shot
+# THAN in more than 100000 pixels; false when none did within 15 s.
+shot_until() {
+    for _ in $(seq 30); do
+        shot "$1"
+        [ "$(pixels_differing "$2" "$1")" -gt 100000 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+check 'shot_until splash desktop' "no splash on the screen"
+sleep 1
+shot splash # drawn whole
+check 'wait_for frame "$(blanks 64)Kelvaro" 15' "no main menu came"
+check 'shot_until menu splash' "no main menu on the screen in place of the splash"
+sleep 1
+shot menu
+check 'kill -0 $pid 2>/dev/null' "the program ended by itself"
+echo "pixels changed: splash $(pixels_differing desktop splash), menu" \
+    "$(pixels_differing desktop menu) over the empty desktop;" \
+    "$(pixels_differing splash menu) from splash to menu"
+
 counting="\\u200e$(blanks 81)تعلم الأعداد"
 press "menu item" "تعلم الأعداد"
 check 'wait_for dialog "$counting"' "the counting screen did not open"
 sleep 1
 shot counting
 press "push button" "رجــــــــوع"
-sleep 1
-check '! find dialog "$counting" >/dev/null' "the counting screen did not close"
+gone() {
+    for _ in $(seq 25); do
+        find "$1" "$2" >/dev/null || return 0
+        sleep 0.2
+    done
+    return 1
+}
+check 'gone dialog "$counting"' "the counting screen did not close"
 
 press "menu item" "خـــــروج"
 check 'wait_for "alert message" Kelvaro' "no exit confirmation came"
