@@ -98,7 +98,7 @@ for _ in $(seq 100); do
 done
 check '[ -n "$app" ]' "the program did not join the accessibility bus"
 # The splash, then the main menu (the splash stands 6 s): each must change a
-# good part of the screen (a window of the menu's size covers some 360000
+# good share of the screen (a window of the menu's size covers some 360000
 # pixels, the splash a little less), within 15 s.
 # shot_until NAME THAN: takes shots as NAME until one differs from the shot
 # THAN in more than 100000 pixels; false when none did within 15 s.

@@ -48,7 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail WHAT: names the part of the desktop that did not answer, shows weston's log.
+# fail WHAT: names what did not answer and shows weston's log.
 fail() {
     echo "weston-session.sh: $1 did not answer within 20 s; weston's log:" >&2
     cat "$runtime/weston.log" >&2 2>/dev/null || true
