@@ -8,10 +8,10 @@
 #include "twips.h"
 #include "window.h"
 
-#include "form3.h"
 #include "form4.h"
 #include "form5.h"
 #include "form7.h"
+#include "tablescreen.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -89,7 +89,7 @@ void MainMenu::openArithmetic() {
     openScreen<Form4>();
 }
 void MainMenu::openTable() {
-    openScreen<Form3>();
+    openScreen<TableScreen>();
 }
 void MainMenu::openQuiz() {
     openScreen<Form7>();

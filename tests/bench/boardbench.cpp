@@ -22,11 +22,11 @@
 #include "soundrecorder.h"
 
 #include "board.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -59,8 +59,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-const QString kForm3Pattern = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
-const std::string kForm3Name =
+const QString kTablePattern = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
+const std::string kTableTitle =
     (QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")).toStdString();
 
 double ms(Clock::duration d) {
@@ -185,7 +185,7 @@ struct Bench {
     std::unique_ptr<MainMenu> replica;
     WindowId menu = 0;
 
-    QPoint inForm3(WindowId window, const QRect &twipsPlace) const {
+    QPoint inTable(WindowId window, const QRect &twipsPlace) const {
         const QRect r =
             twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
         return desktop::geometry(window).topLeft() + (QPointF(r.center()) * scale).toPoint();
@@ -209,7 +209,7 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
         const Clock::time_point clicked = Clock::now();
         const pid_t click = spawn({"xdotool", "click", "1"});
-        const auto drawn = watch.waitDrawn(kForm3Name, 8s);
+        const auto drawn = watch.waitDrawn(kTableTitle, 8s);
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
@@ -217,8 +217,8 @@ int open(Bench &bench, int runs) {
         fflush(stdout);
         if (i + 1 == runs)
             break;
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        const WindowId window = desktop::waitForWindow(kTablePattern, 3000);
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("the multiplication table did not close"));
         QThread::msleep(300);
@@ -227,7 +227,7 @@ int open(Bench &bench, int runs) {
 }
 
 int answer(Bench &bench, int runs) {
-    const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+    const WindowId window = desktop::waitForWindow(kTablePattern, 3000);
     if (!window)
         return fail(QStringLiteral("the multiplication table is not open"));
     HeardCues cues{QStringLiteral(KELVARO_APP_DIR)};
@@ -262,13 +262,13 @@ int answer(Bench &bench, int runs) {
     const double monitorMs = monitor[monitor.size() / 2];
     printf("monitor %.1f\n", monitorMs);
 
-    desktop::click(bench.inForm3(window, QRect(5040, 240, 975, 495))); // table 6
+    desktop::click(bench.inTable(window, QRect(5040, 240, 975, 495))); // table 6
     QThread::msleep(300);
-    const board::BoardDesign design = Form3::boardDesign();
-    const QPoint slot = bench.inForm3(window, design.answerSlots.at(2).place);
+    const board::BoardDesign design = TableScreen::boardDesign();
+    const QPoint slot = bench.inTable(window, design.answerSlots.at(2).place);
     for (int i = 0; i < runs; ++i) {
         const int number = i % 2 ? 19 : 18;
-        const QPoint tile = bench.inForm3(window, board::tilePlace(design, number));
+        const QPoint tile = bench.inTable(window, board::tilePlace(design, number));
         const QPoint middle = (tile + slot) / 2;
         xdo(moveTo(tile) + QStringList{"mousedown", "1", "sleep", "0.1"} + moveTo(middle, false) +
             QStringList{"sleep", "0.1"} + moveTo(slot) + QStringList{"sleep", "0.2"});
@@ -309,10 +309,10 @@ int main(int argc, char *argv[]) {
     if (what == QLatin1String("answer"))
         return answer(bench, runs);
     if (what == QLatin1String("back")) {
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+        const WindowId window = desktop::waitForWindow(kTablePattern, 3000);
         if (!window)
             return fail(QStringLiteral("the multiplication table is not open"));
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         return desktop::waitForWindowGone(window, 5000) ? 0 : fail(QStringLiteral("did not close"));
     }
     return fail(QStringLiteral("usage: boardbench open|answer|back [RUNS]"));

@@ -22,7 +22,6 @@
 #include "fastinput.h"
 #include "windownames.h"
 
-#include "form3.h"
 #include "form4.h"
 #include "form5.h"
 #include "form7.h"
@@ -30,6 +29,7 @@
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "readmewindow.h"
+#include "tablescreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -233,7 +233,7 @@ void TestStormE2E::initTestCase() {
     static quiz::ShuffleCounter shuffleCounter;
     add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new Form5(nullptr));
     add(QStringLiteral("arithmetic"), "tarh", "Command1", "Command2", new Form4(nullptr, counters));
-    add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));
+    add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new TableScreen(nullptr));
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
         new Form7(nullptr, shuffleCounter));
     add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new ReadMeWindow(nullptr));
