@@ -26,14 +26,23 @@ inline QPoint tile(QPoint origin, qreal scale, int number) {
     return centre(origin, scale, board::tilePlace(TableScreen::boardDesign(), number));
 }
 
+// The place of the answer slot of problem row 1 to 10 in the screen's design.
+inline QRect slotPlace(int row) {
+    const board::BoardDesign design = TableScreen::boardDesign();
+    for (const board::SlotDesign &slot : design.answerSlots)
+        if (slot.element == board::slotOfRow(row))
+            return slot.place;
+    qFatal("the multiplication table has no slot for row %d", row);
+}
+
 inline QPoint slotOfRow(QPoint origin, qreal scale, int row) {
-    return centre(origin, scale, TableScreen::boardDesign().answerSlots.at(size_t(row - 1)).place);
+    return centre(origin, scale, slotPlace(row));
 }
 
 // Whether the answer slot of `row` shows text in `shot`: more than 20 dark
 // pixels inside it, 3 pixels in from its border.
 inline bool slotShowsText(const QImage &shot, QPoint origin, qreal scale, int row) {
-    const QRect place = TableScreen::boardDesign().answerSlots.at(size_t(row - 1)).place;
+    const QRect place = slotPlace(row);
     const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
     const QRect inside =
         QRect(origin + (QPointF(r.topLeft()) * scale).toPoint(), r.size() * scale)
