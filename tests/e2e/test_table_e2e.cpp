@@ -50,9 +50,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // A place of TableScreen's design (twips) as a point on the screen: its middle.
-    QPoint onScreen(const QRect &twipsPlace) const {
-        return tableboard::centre(table_.topLeft(), scale_, twipsPlace);
+    // The middle of the screen's control of that name on the screen, where
+    // the same control stands on a screen built here.
+    QPoint onScreen(const QString &control) const {
+        const QWidget *widget = tableReplica_->findChild<QWidget *>(control);
+        if (!widget)
+            qFatal("the multiplication table has no %s", qPrintable(control));
+        return table_.topLeft() + (QPointF(widget->geometry().center()) * scale_).toPoint();
     }
     QPoint tile(int number) const { return tableboard::tile(table_.topLeft(), scale_, number); }
     QPoint slotOfRow(int row) const { return tableboard::slotOfRow(table_.topLeft(), scale_, row); }
@@ -76,6 +80,7 @@ private:
     WindowId window_ = 0;
     QRect table_;
     std::unique_ptr<MainMenu> replica_;
+    std::unique_ptr<TableScreen> tableReplica_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
@@ -86,6 +91,7 @@ void TestTableE2E::initTestCase() {
     replica_ = std::make_unique<MainMenu>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
+    tableReplica_ = std::make_unique<TableScreen>(nullptr);
 
     QString failure;
     QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
@@ -142,7 +148,7 @@ void TestTableE2E::opensWithNoTableChosen() {
 }
 
 void TestTableE2E::rightAnswerStays() {
-    desktop::click(onScreen(QRect(5040, 240, 975, 495))); // Option6: table 6
+    desktop::click(onScreen(QStringLiteral("Option6"))); // table 6
     QTest::qWait(300);
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QStringLiteral("2"));
     QVERIFY(slotShowsText(3));
@@ -244,19 +250,19 @@ void TestTableE2E::tileDroppedIntoAnotherProgram() {
 }
 
 void TestTableE2E::checkBoxShowsTheProducts() {
-    desktop::click(onScreen(QRect(8040, 960, 1215, 375)));
+    desktop::click(onScreen(QStringLiteral("Check1")));
     QTest::qWait(400);
     QVERIFY(slotShowsText(10)); // the product "60" stands where the empty slot stood
     desktop::screenshotWindow(shotName(QStringLiteral("table-products")), window_);
     // A little aside: xdotool waits for ever to move the pointer where it is.
-    desktop::click(onScreen(QRect(8040, 960, 1215, 375)) + QPoint(3, 1));
+    desktop::click(onScreen(QStringLiteral("Check1")) + QPoint(3, 1));
     QTest::qWait(400);
     QVERIFY(!slotShowsText(10));
     QVERIFY(slotShowsText(3)); // the answers are back
 }
 
 void TestTableE2E::backReturnsToTheMenu() {
-    desktop::click(onScreen(QRect(9480, 8760, 1335, 735)));
+    desktop::click(onScreen(QStringLiteral("Command3")));
     QVERIFY(desktop::waitForWindowGone(window_, 3000));
     QVERIFY(desktop::exists(menu_));
 }
