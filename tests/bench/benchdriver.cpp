@@ -43,7 +43,7 @@ QList<Screen> screens() {
     return {
         {"arkam", kCountingName, twipsRect(600, 7920, 1575, 855)},
         {"tarh", kArithmeticName, twipsRect(8160, 7560, 1695, 855)},
-        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
         {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
         {"redme", kReadMeName, {}},
     };

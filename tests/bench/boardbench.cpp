@@ -27,11 +27,11 @@
 #include "windownames.h"
 
 #include "board.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -198,7 +198,7 @@ struct Bench {
     std::unique_ptr<MainMenu> replica;
     WindowId menu = 0;
 
-    QPoint inForm3(WindowId window, const QRect &twipsPlace) const {
+    QPoint inTable(WindowId window, const QRect &twipsPlace) const {
         const QRect r =
             twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
         return desktop::geometry(window).topLeft() + (QPointF(r.center()) * scale).toPoint();
@@ -223,7 +223,7 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
         const Clock::time_point clicked = Clock::now();
         const pid_t click = spawn({"xdotool", "click", "1"});
-        const auto drawn = watch.waitDrawn(QRegularExpression(kForm3Name), 8s);
+        const auto drawn = watch.waitDrawn(QRegularExpression(kTableName), 8s);
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
@@ -231,8 +231,8 @@ int open(Bench &bench, int runs) {
         fprintf(stderr, "boardbench: menu click to the table drawn in %.1f ms\n", opens.back());
         if (i + 1 == runs)
             break;
-        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("the multiplication table did not close"));
         QThread::msleep(300);
@@ -243,7 +243,7 @@ int open(Bench &bench, int runs) {
 }
 
 int answer(Bench &bench, int runs) {
-    const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
+    const WindowId window = desktop::waitForWindow(kTableName, 3000);
     if (!window)
         return fail(QStringLiteral("the multiplication table is not open"));
     HeardCues cues{QStringLiteral(KELVARO_APP_DIR)};
@@ -278,14 +278,14 @@ int answer(Bench &bench, int runs) {
     const double monitorMs = monitor[monitor.size() / 2];
     figure("monitor-delay", monitorMs, "-");
 
-    desktop::click(bench.inForm3(window, QRect(5040, 240, 975, 495))); // table 6
+    desktop::click(bench.inTable(window, QRect(5040, 240, 975, 495))); // table 6
     QThread::msleep(300);
-    const board::BoardDesign design = Form3::boardDesign();
-    const QPoint slot = bench.inForm3(window, design.answerSlots.at(2).place);
+    const board::BoardDesign design = TableScreen::boardDesign();
+    const QPoint slot = bench.inTable(window, design.answerSlots.at(2).place);
     std::vector<double> fromStart, fromEnd;
     for (int i = 0; i < runs; ++i) {
         const int number = i % 2 ? 19 : 18;
-        const QPoint tile = bench.inForm3(window, board::tilePlace(design, number));
+        const QPoint tile = bench.inTable(window, board::tilePlace(design, number));
         const QPoint middle = (tile + slot) / 2;
         xdo(moveTo(tile) + QStringList{"mousedown", "1", "sleep", "0.1"} + moveTo(middle, false) +
             QStringList{"sleep", "0.1"} + moveTo(slot) + QStringList{"sleep", "0.2"});
@@ -330,10 +330,10 @@ int main(int argc, char *argv[]) {
     if (what == QLatin1String("answer"))
         return answer(bench, runs);
     if (what == QLatin1String("back")) {
-        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
         if (!window)
             return fail(QStringLiteral("the multiplication table is not open"));
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         return desktop::waitForWindowGone(window, 5000) ? 0 : fail(QStringLiteral("did not close"));
     }
     return fail(QStringLiteral("usage: boardbench open|answer|back [RUNS]"));

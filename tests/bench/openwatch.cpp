@@ -44,7 +44,7 @@ struct Screen {
 
 QList<Screen> screens() {
     return {
-        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
         {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
     };
 }

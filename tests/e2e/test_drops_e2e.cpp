@@ -25,13 +25,13 @@
 #include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
-#include "form3.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
+#include "tablescreen.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -199,7 +199,7 @@ private:
     QPoint peerEdit_;
     WindowId menu_ = 0;
     std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<Form3> form3_;
+    std::unique_ptr<TableScreen> table_;
     arithmetic::Counters replicaCounters_;
     std::unique_ptr<ArithmeticScreen> arithmetic_;
     quiz::ShuffleCounter replicaCounter_;
@@ -572,17 +572,17 @@ void TestDropsE2E::whileRollingRows() {
 }
 
 void TestDropsE2E::multiplicationTable() {
-    form3_ = std::make_unique<Form3>(nullptr);
-    form3_->show();
-    form3_->board()->blockSignals(true);
+    table_ = std::make_unique<TableScreen>(nullptr);
+    table_->show();
+    table_->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication table");
-    screen_.replica = form3_.get();
-    screen_.board = form3_->board();
+    screen_.replica = table_.get();
+    screen_.board = table_->board();
     screen_.slot = board::slotOfRow(3);
     screen_.right = QStringLiteral("18"); // table 6, row 3
     screen_.wrong = QStringLiteral("19");
-    screen_.window = open(QStringLiteral("tarb"), kForm3Name);
+    screen_.window = open(QStringLiteral("tarb"), kTableName);
     QVERIFY(screen_.window);
     // The replica's slot is drawn as the screen's will be, once a table is chosen.
     screen_.board->elements()[screen_.slot]->setEnabled(true);
@@ -612,7 +612,7 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
     clickOn(QStringLiteral("Check1"));
     QTest::qWait(400);
     QTRY_COMPARE_WITH_TIMEOUT(readSlot(grab()), screen_.right, 3000);
-    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form3")), screen_.window);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-table")), screen_.window);
     back(QStringLiteral("Command3"));
     screen_ = {};
 }

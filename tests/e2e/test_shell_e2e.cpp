@@ -3,13 +3,13 @@
 #include "controlarray.h"
 #include "countingscreen.h"
 #include "desktop.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
 #include "quizscreen.h"
 #include "startup.h"
+#include "tablescreen.h"
 #include "twips.h"
 #include "windowframe.h"
 #include "windownames.h"
@@ -503,7 +503,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
 
     if (command == QLatin1String("tarb")) {
         // Table 1, and tile 1 dropped on the first row's answer: it stays.
-        Form3 replica(nullptr);
+        TableScreen replica(nullptr);
         const auto tile = controlName(QStringLiteral("Label2"), board::tileOfNumber(1));
         const auto slot = controlName(QStringLiteral("Label2"), board::slotOfRow(1));
         const QRect from = desktop::screenRect(screen, replica.findChild<QWidget *>(tile));

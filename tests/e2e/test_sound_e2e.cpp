@@ -7,11 +7,11 @@
 #include "soundrecorder.h"
 
 #include "countingscreen.h"
-#include "form3.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "threadswitches.h"
 
 #include <QDir>
@@ -125,7 +125,7 @@ private:
     const QString four_ = QStringLiteral("\\4.mp3");
     std::map<QString, std::vector<int16_t>> cues_; // as a player sends them
     std::unique_ptr<SoundRecorder> recorder_;
-    std::unique_ptr<Form3> screen_; // the screen whose player plays most cues
+    std::unique_ptr<TableScreen> screen_; // the screen whose player plays most cues
     MediaPlayer *player_ = nullptr;
     std::vector<Clock::time_point> requests_; // of every cue played, in order
     std::vector<double> deliveryMs_;
@@ -134,7 +134,7 @@ private:
 void TestSoundE2e::initTestCase() {
     // The program's sound files lie beside the program, and so does this test.
     QVERIFY2(QFile::exists(MediaPlayer::pathFor(two_)), qPrintable(MediaPlayer::pathFor(two_)));
-    screen_ = std::make_unique<Form3>(nullptr);
+    screen_ = std::make_unique<TableScreen>(nullptr);
     player_ = screen_->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QVERIFY(player_);
     MediaPlayer::prepare();

@@ -13,23 +13,23 @@
 // monitors; the counting screen's numeral is read off the screen by comparing
 // it with the same label drawn here on an identical, off-screen window.
 #include "desktop.h"
-#include "form3board.h"
 #include "programmenu.h"
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "tableboard.h"
 #include "windownames.h"
 
 #include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "countingscreen.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 #include "window.h"
 
@@ -110,14 +110,14 @@ private:
     void openFromMenu(const char *command);
 
     // On the multiplication-table screen, from a place of its design (twips).
-    QPoint onForm3(const QRect &twipsPlace) const {
-        return form3board::centre(desktop::geometry(form3_).topLeft(), scale_, twipsPlace);
+    QPoint onTable(const QRect &twipsPlace) const {
+        return tableboard::centre(desktop::geometry(table_).topLeft(), scale_, twipsPlace);
     }
     QPoint tile(int number) const {
-        return form3board::tile(desktop::geometry(form3_).topLeft(), scale_, number);
+        return tableboard::tile(desktop::geometry(table_).topLeft(), scale_, number);
     }
     QPoint slotOfRow(int row) const {
-        return form3board::slotOfRow(desktop::geometry(form3_).topLeft(), scale_, row);
+        return tableboard::slotOfRow(desktop::geometry(table_).topLeft(), scale_, row);
     }
     bool slotShowsText(int row) const;
     // Drags and waits until a cue it caused has had time to sound whole; when
@@ -143,7 +143,7 @@ private:
     qreal scale_ = 1;
     QProcess program_;
     WindowId menu_ = 0;
-    WindowId form3_ = 0;
+    WindowId table_ = 0;
     WindowId countingWindow_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
     std::unique_ptr<MainMenu> menuReplica_;
@@ -272,10 +272,10 @@ void TestSoundFaultsE2E::openFromMenu(const char *command) {
 }
 
 bool TestSoundFaultsE2E::slotShowsText(int row) const {
-    const QImage shot = desktop::grab(form3_);
+    const QImage shot = desktop::grab(table_);
     if (shot.isNull())
         qFatal("the screen could not be read");
-    return form3board::slotShowsText(shot, QPoint(0, 0), scale_, row);
+    return tableboard::slotShowsText(shot, QPoint(0, 0), scale_, row);
 }
 
 Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
@@ -442,10 +442,10 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
 
 void TestSoundFaultsE2E::slotScreenJudgesWithoutServer() {
     openFromMenu("tarb");
-    form3_ = desktop::waitForWindow(kForm3Name, 5000);
-    QVERIFY(form3_);
-    QVERIFY(desktop::waitUntilDrawn(form3_, 3000));
-    desktop::click(onForm3(QRect(5040, 240, 975, 495))); // Option6: table 6
+    table_ = desktop::waitForWindow(kTableName, 5000);
+    QVERIFY(table_);
+    QVERIFY(desktop::waitUntilDrawn(table_, 3000));
+    desktop::click(onTable(QRect(5040, 240, 975, 495))); // Option6: table 6
     QTest::qWait(300);
 
     // Right: the tile stays in its slot, at once. Wrong: the slot is emptied.
@@ -456,9 +456,9 @@ void TestSoundFaultsE2E::slotScreenJudgesWithoutServer() {
     dragAndWait(tile(12), slotOfRow(2));
     QVERIFY(slotShowsText(2));
     QVERIFY(slotShowsText(1));
-    QVERIFY(noOtherWindows(form3_));
+    QVERIFY(noOtherWindows(table_));
     QCOMPARE(program_.state(), QProcess::Running);
-    desktop::screenshotWindow(QStringLiteral("soundfaults-form3-silent"), form3_);
+    desktop::screenshotWindow(QStringLiteral("soundfaults-table-silent"), table_);
 }
 
 void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
@@ -490,10 +490,10 @@ void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
     QCOMPARE(sequenceSince(from), QStringLiteral("2"));
     QVERIFY(slotShowsText(3));
     QVERIFY(slotShowsText(1) && slotShowsText(2));
-    QVERIFY(noOtherWindows(form3_));
+    QVERIFY(noOtherWindows(table_));
 
-    desktop::click(onForm3(QRect(9480, 8760, 1335, 735))); // back
-    QVERIFY(desktop::waitForWindowGone(form3_, 3000));
+    desktop::click(onTable(QRect(9480, 8760, 1335, 735))); // back
+    QVERIFY(desktop::waitForWindowGone(table_, 3000));
 }
 
 void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
