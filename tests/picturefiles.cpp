@@ -1,24 +1,12 @@
 #include "picturefiles.h"
 
+#include "fixturebytes.h"
 #include "wmfbuilder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
-
-namespace {
-
-void put16(QByteArray &out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray &out, quint32 v) {
-    put16(out, int(v & 0xFFFF));
-    put16(out, int(v >> 16));
-}
-
-} // namespace
 
 QByteArray written(const QImage &image, const QByteArray &format) {
     QBuffer buffer;

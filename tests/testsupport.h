@@ -21,6 +21,9 @@ struct SeenMessageBox {
     bool modal = false;
 };
 
+// What `box` shows, read as a test answers it (`seen` set).
+SeenMessageBox seenBox(const QMessageBox *box);
+
 // Call before the statement that opens a modal widget: a short repeating timer
 // waits for the next active modal widget and hands it to `answer`, once. The
 // poller gives up after `timeoutMs`.
