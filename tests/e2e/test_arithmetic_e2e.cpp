@@ -10,8 +10,8 @@
 // here, off-screen, on an identical window: each operand is the number whose
 // drawing is nearest to it.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -84,9 +84,6 @@ private:
     QString heardSince(size_t from);
     // A screenshot of the whole display, kept with the other tests' ones.
     void screenshot(const QString &name) const;
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
 
     QProcess program_;
     WindowId menu_ = 0;
@@ -135,7 +132,7 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(desktop::waitUntilDrawn(screen_, 3000));
     // The faces show only once an answer is judged.
     QTRY_COMPARE_WITH_TIMEOUT(readFace(grabScreen()), QStringLiteral("none"), 3000);
-    screenshot(shotName(QStringLiteral("arithmetic-opened")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-opened")));
 
     // Start before an operation is chosen only asks for one.
     desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
@@ -143,7 +140,7 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), screen_);
     QVERIFY(desktop::waitUntilDrawn(box, 3000));
-    screenshot(shotName(QStringLiteral("arithmetic-choose-operation")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-choose-operation")));
     desktop::key(QStringLiteral("Return"));
     QVERIFY(desktop::waitForWindowGone(box, 3000));
 }
@@ -169,7 +166,7 @@ void TestArithmeticE2E::answerProblems() {
     desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
     if (addition) {
         QTest::qWait(800);
-        screenshot(shotName(QStringLiteral("arithmetic-drawing")));
+        screenshot(desktop::densityName(QStringLiteral("arithmetic-drawing")));
     }
     int first = 0;
     int second = 0;
@@ -192,8 +189,8 @@ void TestArithmeticE2E::answerProblems() {
     QImage grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kRightWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString::number(answer));
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-right")
-                                 : QStringLiteral("arithmetic-right-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-right")
+                                             : QStringLiteral("arithmetic-right-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("2"));
 
     from = recorder_->sampleCount();
@@ -202,8 +199,8 @@ void TestArithmeticE2E::answerProblems() {
     grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kWrongWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString());
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-wrong")
-                                 : QStringLiteral("arithmetic-wrong-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-wrong")
+                                             : QStringLiteral("arithmetic-wrong-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("4"));
 }
 
@@ -338,20 +335,9 @@ QString TestArithmeticE2E::heardSince(size_t from) {
         longest = std::max(longest, cue.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(longest * 1000 / AudioOutput::rate) +
                                 400ms);
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<size_t, QString>> found;
-    for (const auto &[name, cue] : cues_)
-        for (const CueMatch &match : findCue(samples, cue))
-            if (match.start + searchFrom + monitorSkip >= from)
-                found.emplace_back(match.start,
-                                   QString(name).remove(QStringLiteral(".mp3")).remove(u'\\'));
-    std::sort(found.begin(), found.end());
     QStringList heard;
-    for (const auto &[start, name] : found)
-        heard << name;
+    for (const auto &[name, match] : cuesSince(recorder_->recording(), from, cues_))
+        heard << QString(name).remove(QStringLiteral(".mp3")).remove(u'\\');
     return heard.join(u' ');
 }
 

@@ -60,9 +60,6 @@ private:
     bool slotShowsText(int row) const;
     // Drags and waits until the cue it caused has sounded whole; the cues heard.
     QString dragAndListen(Qt::MouseButton button, QPoint from, QPoint to);
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
     QString peerSays(const QString &prefix, int timeoutMs = 5000);
 
     qreal scale_ = 1;
@@ -135,7 +132,7 @@ QString TestForm3E2E::peerSays(const QString &prefix, int timeoutMs) {
 }
 
 void TestForm3E2E::opensWithNoTableChosen() {
-    desktop::screenshotWindow(shotName(QStringLiteral("form3-opened")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("form3-opened")), window_);
     // No table is chosen: the slots take no drop, and nothing sounds.
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QString());
     QVERIFY(!slotShowsText(3));
@@ -174,7 +171,7 @@ void TestForm3E2E::everyButtonDragsATile() {
         // which is wrong for row 10 (60).
         QCOMPARE(dragAndListen(button, tile(number), slotOfRow(10)), QStringLiteral("4"));
         QVERIFY(!slotShowsText(10));
-        desktop::screenshotWindow(shotName(QStringLiteral("form3-answers")), window_);
+        desktop::screenshotWindow(desktop::densityName(QStringLiteral("form3-answers")), window_);
         return;
     }
     QCOMPARE(dragAndListen(button, tile(number), slotOfRow(row)), QStringLiteral("2"));
@@ -247,7 +244,7 @@ void TestForm3E2E::checkBoxShowsTheProducts() {
     desktop::click(onScreen(QRect(8040, 960, 1215, 375)));
     QTest::qWait(400);
     QVERIFY(slotShowsText(10)); // the product "60" stands where the empty slot stood
-    desktop::screenshotWindow(shotName(QStringLiteral("form3-products")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("form3-products")), window_);
     // A little aside: xdotool waits for ever to move the pointer where it is.
     desktop::click(onScreen(QRect(8040, 960, 1215, 375)) + QPoint(3, 1));
     QTest::qWait(400);
