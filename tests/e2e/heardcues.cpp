@@ -1,6 +1,7 @@
 #include "heardcues.h"
 
 #include "sound/audiooutput.h"
+#include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 
 #include <QStringList>
@@ -35,6 +36,11 @@ QString HeardCues::sequence(const std::vector<Heard> &heard) {
     for (const Heard &h : heard)
         tokens.append(cueToken(h.name, h.match));
     return tokens.join(QLatin1Char(' '));
+}
+
+std::vector<int16_t> cueAsPlayed(const QString &name) {
+    const auto sound = SoundBank::instance().sound(MediaPlayer::pathFor(name));
+    return sound ? scaledBy(sound->samples, 0.5) : std::vector<int16_t>();
 }
 
 bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,

@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+// The program's sound `name`, as its players name it ("\\2.mp3"), decoded and
+// scaled as a player sends it (at 50 of 100); empty when the sound cannot be
+// read.
+std::vector<int16_t> cueAsPlayed(const QString &name);
+
 // The cues, each under the name a test knows it by, that begin at or after
 // sample `from` of the recording, in order (cues that begin together in the
 // order of their names).

@@ -24,7 +24,6 @@
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -109,10 +108,8 @@ void TestArithmeticE2E::initTestCase() {
     scale_ = replica_->devicePixelRatioF();
 
     for (const QString &name : {QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[name] = cueAsPlayed(name);
+        QVERIFY2(!cues_[name].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);

@@ -17,7 +17,6 @@
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -95,10 +94,8 @@ void TestQuizE2E::initTestCase() {
     }
 
     for (const QString &name : {board::kRightCue, board::kWrongCue}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[name] = cueAsPlayed(name);
+        QVERIFY2(!cues_[name].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);

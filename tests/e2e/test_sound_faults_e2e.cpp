@@ -29,7 +29,6 @@
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 #include "twips.h"
 #include "window.h"
 
@@ -177,13 +176,11 @@ void TestSoundFaultsE2E::initTestCase() {
     for (int n = 1; n <= kCountTo; ++n)
         names << voiceName(n);
     for (const QString &name : names) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
         QString key = name;
         key.remove(QStringLiteral(".mp3")).remove(u'\\');
         key.replace(QStringLiteral("wav"), QStringLiteral("v"));
-        cues_[key] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[key] = cueAsPlayed(name);
+        QVERIFY2(!cues_[key].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     qInfo("cue lengths: right %.0f ms, wrong %.0f ms, voice 3 %.0f ms", seconds("2") * 1000,
           seconds("4") * 1000, seconds("v3") * 1000);
