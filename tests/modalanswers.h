@@ -55,8 +55,7 @@ struct ModalAnswers {
                 if (holdUntil && !holdUntil() && shownFor.elapsed() < 20000)
                     return;
                 shownFor.invalidate();
-                boxes.append(seenBox(box));
-                box->button(QMessageBox::Ok)->click();
+                boxes.append(answerBox(box, QMessageBox::Ok));
             }
         });
         timer.start();

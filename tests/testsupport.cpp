@@ -44,15 +44,20 @@ SeenMessageBox seenBox(const QMessageBox *box) {
     return seen;
 }
 
+SeenMessageBox answerBox(QMessageBox *box, QMessageBox::StandardButton button) {
+    const SeenMessageBox seen = seenBox(box);
+    if (QAbstractButton *target = box->button(button))
+        target->click();
+    return seen;
+}
+
 std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton button) {
     auto seen = std::make_shared<SeenMessageBox>();
     answerNextModal([seen, button](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
             return;
-        *seen = seenBox(box);
-        if (QAbstractButton *target = box->button(button))
-            target->click();
+        *seen = answerBox(box, button);
     });
     return seen;
 }
