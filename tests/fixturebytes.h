@@ -29,8 +29,12 @@ inline QByteArray withU16(QByteArray data, qsizetype at, quint16 value, bool big
     return data;
 }
 
-// The data with the little-endian 32-bit word at `at` replaced by `value`.
-inline QByteArray withU32(QByteArray data, qsizetype at, quint32 value) {
-    qToLittleEndian(value, data.data() + at);
+// The data with the 32-bit word at `at` replaced by `value` (little-endian
+// unless `bigEndian`).
+inline QByteArray withU32(QByteArray data, qsizetype at, quint32 value, bool bigEndian = false) {
+    if (bigEndian)
+        qToBigEndian(value, data.data() + at);
+    else
+        qToLittleEndian(value, data.data() + at);
     return data;
 }

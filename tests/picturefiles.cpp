@@ -129,20 +129,10 @@ QByteArray progressiveJpegFile(const QImage &image) {
 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian) {
     const auto u16 = [bigEndian](quint16 v) {
-        QByteArray out(2, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU16(QByteArray(2, '\0'), 0, v, bigEndian);
     };
     const auto u32 = [bigEndian](quint32 v) {
-        QByteArray out(4, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU32(QByteArray(4, '\0'), 0, v, bigEndian);
     };
     QByteArray tiff = bigEndian ? QByteArray("MM") : QByteArray("II");
     tiff += u16(42) + u32(8); // the first directory follows
