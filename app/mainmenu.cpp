@@ -8,10 +8,10 @@
 #include "twips.h"
 #include "window.h"
 
+#include "arithmeticscreen.h"
+#include "countingscreen.h"
 #include "form3.h"
-#include "form4.h"
-#include "form5.h"
-#include "form7.h"
+#include "quizscreen.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -83,16 +83,16 @@ template <typename Screen> void MainMenu::openScreen() {
 }
 
 void MainMenu::openCounting() {
-    openScreen<Form5>();
+    openScreen<CountingScreen>();
 }
 void MainMenu::openArithmetic() {
-    openScreen<Form4>();
+    openScreen<ArithmeticScreen>();
 }
 void MainMenu::openTable() {
     openScreen<Form3>();
 }
 void MainMenu::openQuiz() {
-    openScreen<Form7>();
+    openScreen<QuizScreen>();
 }
 void MainMenu::openReadMe() {
     openScreen<ReadMeWindow>();

@@ -1,7 +1,7 @@
 #include "arithmetic.h"
+#include "arithmeticscreen.h"
 #include "captionlabel.h"
 #include "countingtimer.h"
-#include "form4.h"
 #include "imagebox.h"
 #include "look.h"
 #include "numberboard.h"
@@ -28,14 +28,14 @@ const QString kWrong = QStringLiteral("play \\4.mp3");
 // player was asked to do, in order.
 struct Screen {
     arithmetic::Counters counters;
-    std::unique_ptr<Form4> form;
+    std::unique_ptr<ArithmeticScreen> form;
     QStringList sounds;
 
     Screen() { open(); }
     // Builds the window afresh on the same counters, as a new opening does.
     void open() {
         form.reset();
-        form = std::make_unique<Form4>(nullptr, counters);
+        form = std::make_unique<ArithmeticScreen>(nullptr, counters);
         auto *player = form->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
         QObject::connect(player, &MediaPlayer::played,
                          [this](const QString &name) { sounds << QStringLiteral("play ") + name; });
@@ -55,7 +55,13 @@ struct Screen {
     CaptionLabel *sign() const { return label(QStringLiteral("Label1(0)")); }
     CaptionLabel *expected() const { return label(QStringLiteral("Label4")); }
     CaptionLabel *word() const { return label(QStringLiteral("Label5")); }
-    BoardLabel *slot() const { return form->board()->elements()[50]; }
+    BoardLabel *slot() const { return element(50); }
+    BoardLabel *element(int index) const {
+        auto *found = form->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
+        if (!found)
+            qFatal("no board element %d", index);
+        return found;
+    }
     QRadioButton *option(int number) const {
         return form->findChild<QRadioButton *>(QStringLiteral("Option%1").arg(number));
     }
@@ -65,9 +71,21 @@ struct Screen {
     bool frowning() const {
         return form->findChild<ImageBox *>(QStringLiteral("Image2"))->isVisible();
     }
+    SwitchTimer *drawTimer() const {
+        auto *found = form->findChild<SwitchTimer *>(QStringLiteral("Timer3"));
+        if (!found)
+            qFatal("no draw timer");
+        return found;
+    }
+    CountingTimer *countingTimer(int number) const {
+        auto *found = form->findChild<CountingTimer *>(QStringLiteral("Timer%1").arg(number));
+        if (!found)
+            qFatal("no counting timer %d", number);
+        return found;
+    }
     bool enabled(int timer) const {
-        return timer == arithmetic::kDrawTimer ? form->drawTimer()->isEnabled()
-                                               : form->countingTimer(timer)->isEnabled();
+        return timer == arithmetic::kDrawTimer ? drawTimer()->isEnabled()
+                                               : countingTimer(timer)->isEnabled();
     }
     // The counting timers that run, by number.
     QList<int> running() const {
@@ -80,19 +98,19 @@ struct Screen {
 
     void chooseOperation(int number) {
         option(number)->setChecked(true);
-        form->Operation_Click(number);
+        form->chooseOperation(number);
     }
     void chooseRange(int number) {
         option(number)->setChecked(true);
-        form->Range_Click(number);
+        form->chooseRange(number);
     }
     // Start and a draw tick that freezes the given operands.
     void draw(int operation, const QString &a, const QString &b) {
         chooseOperation(operation);
-        form->Command2_Click();
+        form->startDraw();
         first()->setCaption(a);
         second()->setCaption(b);
-        form->Timer3_Timer();
+        form->drawProblem();
     }
     void drop(const QString &text) {
         QMimeData data;
@@ -109,6 +127,8 @@ private slots:
     void initTestCase();
 
     void opensWithNothingChosen();
+    void timersRunAtTheirPeriods_data();
+    void timersRunAtTheirPeriods();
     void countingTick_data();
     void countingTick();
     void operandRunsUpToItsBoundAndStartsAgain();
@@ -156,6 +176,40 @@ void TestArithmetic::opensWithNothingChosen() {
     QVERIFY(!s.option(2)->isChecked());
     QCOMPARE(s.sign()->caption(), QStringLiteral("+"));
     QVERIFY(s.option(6)->isChecked());
+}
+
+void TestArithmetic::timersRunAtTheirPeriods_data() {
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("constant");
+    QTest::addColumn<int>("period");
+    // The draw gives the child 2.5 s of running operands; the counting timers
+    // of the range 1 to 10 run the first operand every 10 ms, the second
+    // every 15; the running operands are shown 25 times a second.
+    QTest::addRow("draw") << "Timer3" << arithmetic::kDrawIntervalMs << 2500;
+    QTest::addRow("first operand") << "Timer1" << arithmetic::kFirstIntervalMs << 10;
+    QTest::addRow("second operand") << "Timer2" << arithmetic::kSecondIntervalMs << 15;
+    QTest::addRow("frame") << "frame" << arithmetic::kFrameIntervalMs << 40;
+}
+
+void TestArithmetic::timersRunAtTheirPeriods() {
+    QFETCH(QString, timer);
+    QFETCH(int, constant);
+    QFETCH(int, period);
+    QCOMPARE(constant, period);
+    Screen s;
+    s.chooseOperation(1);
+    s.form->startDraw();
+    QObject *found = s.form->findChild<QObject *>(timer);
+    QVERIFY2(found, qPrintable(timer));
+    if (auto *counting = qobject_cast<CountingTimer *>(found)) {
+        QVERIFY(counting->isEnabled());
+        QCOMPARE(counting->interval(), constant);
+    } else {
+        auto *running = qobject_cast<SwitchTimer *>(found);
+        QVERIFY2(running, qPrintable(timer));
+        QVERIFY(running->isActive());
+        QCOMPARE(running->interval(), constant);
+    }
 }
 
 void TestArithmetic::countingTick_data() {
@@ -208,7 +262,7 @@ void TestArithmetic::countingTick() {
     const QString other =
         operand == QLatin1String("Label3") ? QStringLiteral("Label6") : QStringLiteral("Label3");
     s.label(other)->setCaption(QStringLiteral("5"));
-    s.form->Counting_Timer(timer);
+    s.form->stepOperand(timer);
     QCOMPARE(s.label(operand)->caption(), shown);
     QCOMPARE(int(s.counters.value(timer)), after);
     QCOMPARE(s.label(other)->caption(), QStringLiteral("5"));
@@ -223,19 +277,19 @@ void TestArithmetic::operandRunsUpToItsBoundAndStartsAgain() {
     // The label is emptied before it takes the new number.
     QObject::connect(s.second(), &CaptionLabel::change, [&] { shown << s.second()->caption(); });
     for (int tick = 0; tick < 12; ++tick)
-        s.form->Counting_Timer(2);
+        s.form->stepOperand(2);
     QCOMPARE(shown.join(QLatin1Char(',')), QStringLiteral("1,,2,,3,,4,,5,,6,,7,,8,,9,,10,,1,,2"));
 }
 
 void TestArithmetic::countersCarryOverToTheNextOpening() {
     Screen s;
     for (int tick = 0; tick < 7; ++tick)
-        s.form->Counting_Timer(5);
-    s.form->Counting_Timer(10);
+        s.form->stepOperand(5);
+    s.form->stepOperand(10);
     s.open();
     QCOMPARE(s.first()->caption(), QString());
-    s.form->Counting_Timer(5);
-    s.form->Counting_Timer(10);
+    s.form->stepOperand(5);
+    s.form->stepOperand(10);
     QCOMPARE(s.first()->caption(), QStringLiteral("8"));
     QCOMPARE(s.second()->caption(), QStringLiteral("2"));
 
@@ -243,11 +297,11 @@ void TestArithmetic::countersCarryOverToTheNextOpening() {
     arithmetic::Counters &run = arithmetic::Counters::run();
     const std::int16_t before = run.value(11);
     {
-        Form4 opened(nullptr);
-        opened.Counting_Timer(11);
+        ArithmeticScreen opened(nullptr);
+        opened.stepOperand(11);
     }
-    Form4 reopened(nullptr);
-    reopened.Counting_Timer(11);
+    ArithmeticScreen reopened(nullptr);
+    reopened.stepOperand(11);
     QCOMPARE(run.value(11), std::int16_t((before + 2) % 50));
 }
 
@@ -298,30 +352,30 @@ void TestArithmetic::draw() {
     QCOMPARE(s.second()->caption(), second);
 
     // Later ticks on the frozen operands write the same answer again.
-    s.form->Timer3_Timer();
+    s.form->drawProblem();
     QCOMPARE(s.expected()->caption(), expected);
 }
 
 void TestArithmetic::drawAgainUsesTheRangeChosenMeanwhile() {
     Screen s;
     s.chooseOperation(2);
-    s.form->Command2_Click();
+    s.form->startDraw();
     QCOMPARE(s.running(), (QList<int>{1, 2}));
-    s.form->Counting_Timer(1);
-    s.form->Counting_Timer(2);
+    s.form->stepOperand(1);
+    s.form->stepOperand(2);
     // A new range empties the operands but does not stop them.
     s.chooseRange(5);
     QCOMPARE(s.first()->caption(), QString());
     QCOMPARE(s.second()->caption(), QString());
     QCOMPARE(s.running(), (QList<int>{1, 2}));
-    s.form->Counting_Timer(1);
-    s.form->Counting_Timer(2);
+    s.form->stepOperand(1);
+    s.form->stepOperand(2);
     s.second()->setCaption(QStringLiteral("4"));
-    s.form->Timer3_Timer();
+    s.form->drawProblem();
     QCOMPARE(s.running(), (QList<int>{6, 7}));
     QCOMPARE(s.expected()->caption(), QString());
     s.first()->setCaption(QStringLiteral("25"));
-    s.form->Timer3_Timer();
+    s.form->drawProblem();
     QCOMPARE(s.running(), QList<int>{});
     QCOMPARE(s.expected()->caption(), QStringLiteral("21"));
 }
@@ -343,7 +397,8 @@ void TestArithmetic::realTimersDrawAProblem() {
 }
 
 void TestArithmetic::countingTimerCountsItsPeriods() {
-    CountingTimer timer(QStringLiteral("Timer2"), 15, nullptr);
+    constexpr int period = arithmetic::kSecondIntervalMs;
+    CountingTimer timer(QStringLiteral("Timer2"), period, nullptr);
     QCOMPARE(timer.takeTicks(), 0);
     timer.setEnabled(true);
     QElapsedTimer clock;
@@ -351,13 +406,13 @@ void TestArithmetic::countingTimerCountsItsPeriods() {
     QTest::qWait(200);
     qint64 ticks = timer.takeTicks();
     // The clock started just after the timer, so it may be one period behind.
-    const qint64 upper = clock.elapsed() / 15 + 1;
-    QVERIFY2(ticks >= 200 / 15 && ticks <= upper, qPrintable(QString::number(ticks)));
+    const qint64 upper = clock.elapsed() / period + 1;
+    QVERIFY2(ticks >= 200 / period && ticks <= upper, qPrintable(QString::number(ticks)));
     // Switching on a running timer keeps its phase and its count.
     timer.setEnabled(true);
     QTest::qWait(100);
     ticks += timer.takeTicks();
-    QVERIFY2(ticks >= 300 / 15 && ticks <= clock.elapsed() / 15 + 1,
+    QVERIFY2(ticks >= 300 / period && ticks <= clock.elapsed() / period + 1,
              qPrintable(QString::number(ticks)));
     timer.setEnabled(false);
     QTest::qWait(50);
@@ -368,7 +423,7 @@ void TestArithmetic::countingTimerCountsItsPeriods() {
     Screen s;
     s.chooseOperation(1);
     s.chooseRange(7);
-    s.form->Command2_Click();
+    s.form->startDraw();
     QTest::qWait(100);
     s.form->catchUp();
     QVERIFY(s.counters.value(11) != 0 || s.first()->caption() == QLatin1String("50"));
@@ -382,15 +437,15 @@ void TestArithmetic::drawTickBeforeTheOperandsCountedDrawsAgain() {
         Screen s;
         s.chooseOperation(operation);
         s.chooseRange(4);
-        s.form->Command2_Click();
+        s.form->startDraw();
         // The draw timer keeps its pace, and its tick comes before either
         // operand has counted once: the operands run on to the next tick.
-        s.form->Timer3_Timer();
+        s.form->drawProblem();
         QCOMPARE(s.running().size(), 2);
         QCOMPARE(s.expected()->caption(), QString());
         QTest::qWait(100);
         for (int tick = 0; tick < 10 && !s.running().isEmpty(); ++tick) {
-            s.form->Timer3_Timer();
+            s.form->drawProblem();
             QTest::qWait(50);
         }
         QVERIFY(s.running().isEmpty());
@@ -422,7 +477,7 @@ void TestArithmetic::operationChangedWhileAProblemStands() {
     QCOMPARE(s.sounds, QStringList{QStringLiteral("stop")});
     QVERIFY(s.enabled(arithmetic::kDrawTimer));
 
-    s.form->Timer3_Timer();
+    s.form->drawProblem();
     QCOMPARE(s.expected()->caption(), QStringLiteral("0"));
 }
 
@@ -430,7 +485,7 @@ void TestArithmetic::startBeforeChoosingAnOperation() {
     Screen s;
     s.first()->setCaption(QStringLiteral("3"));
     const auto seen = answerNextMessageBox(QMessageBox::Ok);
-    s.form->Command2_Click();
+    s.form->startDraw();
     QVERIFY(seen->seen);
     QCOMPARE(seen->text, QStringLiteral("اختار إحدى العمليات الحسابية"));
     QCOMPARE(seen->title, QStringLiteral("Kelvaro"));
@@ -446,12 +501,12 @@ void TestArithmetic::startBeforeChoosingAnOperation() {
 void TestArithmetic::repeatedStartRunsTwoCountingTimers() {
     Screen s;
     s.chooseOperation(1);
-    s.form->Command2_Click();
-    SwitchTimer *draw = s.form->drawTimer();
+    s.form->startDraw();
+    SwitchTimer *draw = s.drawTimer();
     QTest::qWait(400);
     for (const int range : {3, 3, 6, 7, 6, 4}) {
         s.chooseRange(range);
-        s.form->Command2_Click();
+        s.form->startDraw();
         const arithmetic::RangeTimers timers = arithmetic::kRangeTimers[range - 3];
         QList<int> expected{timers.first, timers.second};
         std::sort(expected.begin(), expected.end());
@@ -494,7 +549,7 @@ void TestArithmetic::check() {
     QFETCH(bool, right);
     QFETCH(QStringList, sounds);
     Screen s;
-    s.form->Timer3_Timer(); // enables the slot
+    s.form->drawProblem(); // enables the slot
     s.expected()->setCaption(expected);
     s.drop(dropped);
     QCOMPARE(s.sounds, sounds);
@@ -520,7 +575,7 @@ void TestArithmetic::sameNumberAgainIsNotJudgedAgain() {
     QMimeData data;
     data.setText(QStringLiteral("5"));
     s.form->board()->OLEDragDrop(4, data);
-    QCOMPARE(s.form->board()->elements()[4]->caption(), QStringLiteral("5"));
+    QCOMPARE(s.element(4)->caption(), QStringLiteral("5"));
     QCOMPARE(s.sounds.size(), 2);
 }
 
@@ -530,7 +585,7 @@ void TestArithmetic::startClearsTheFeedback() {
     s.drop(QStringLiteral("4"));
     QVERIFY(s.smiling());
     s.sounds.clear();
-    s.form->Command2_Click();
+    s.form->startDraw();
     QCOMPARE(s.slot()->caption(), QString());
     QCOMPARE(s.expected()->caption(), QString());
     QCOMPARE(s.word()->caption(), QString());

@@ -1,6 +1,6 @@
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "countstate.h"
-#include "form5.h"
 #include "imagebox.h"
 #include "look.h"
 #include "modalanswers.h"
@@ -30,7 +30,7 @@ namespace {
 
 // A fresh counting screen and the controls the tests read.
 struct Screen {
-    Screen() : form(std::make_unique<Form5>(nullptr)) {}
+    Screen() : form(std::make_unique<CountingScreen>(nullptr)) {}
 
     template <typename T> T *get(const QString &name) const {
         T *control = form->findChild<T *>(name);
@@ -68,7 +68,7 @@ struct Screen {
 
     // Presses start and returns the message box it showed, if any.
     SeenMessageBox pressStart() {
-        return lastBoxOf([this] { form->Command1_Click(); });
+        return lastBoxOf([this] { form->startCounting(); });
     }
 
     // Runs the action, answering the message box it may show, and returns it.
@@ -83,13 +83,13 @@ struct Screen {
     QStringList run(int limit = 20) const {
         QStringList shown;
         for (int i = 0; i < limit && timer(1)->isEnabled(); ++i) {
-            form->Timer1_Timer();
+            form->showNextNumber();
             shown << label(1)->caption();
         }
         return shown;
     }
 
-    std::unique_ptr<Form5> form;
+    std::unique_ptr<CountingScreen> form;
     ModalAnswers answers;
 };
 
@@ -133,6 +133,8 @@ private slots:
     void stepsAndStop();
     void stopHasNoResume();
     void countFieldsOutliveTheWindow();
+    void timerPeriods_data();
+    void timerPeriods();
 
     void wordTable();
     void words_data();
@@ -165,8 +167,8 @@ void TestCounting::boxLimit_data() {
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<QString>("left");    // the box's text afterwards
 
-    const QString start = Form5::kWrongValue;
-    const QString end = Form5::kWrongValueOfEnd;
+    const QString start = CountingScreen::kWrongValue;
+    const QString end = CountingScreen::kWrongValueOfEnd;
     QTest::addRow("50 is allowed") << 1 << "50" << QString() << "50";
     QTest::addRow("51 refused at its second digit") << 1 << "51" << start << "";
     QTest::addRow("end box's message has no trailing blank") << 2 << "51" << end << "";
@@ -197,7 +199,7 @@ void TestCounting::boxLimit() {
     if (seen.seen) {
         QCOMPARE(seen.text, message);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.title, Form5::kErrorTitle);
+        QCOMPARE(seen.title, CountingScreen::kErrorTitle);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     QCOMPARE(screen.text(box)->text(), left);
@@ -218,13 +220,13 @@ void TestCounting::startBranches_data() {
     QTest::addColumn<QString>("numeralAfter");
 
     QTest::addRow("both empty") << false << ""
-                                << "" << Form5::kEnterStart << false << "kept"
+                                << "" << CountingScreen::kEnterStart << false << "kept"
                                 << "";
     QTest::addRow("end empty") << false << "3"
-                               << "" << Form5::kEnterEnd << false << "kept"
+                               << "" << CountingScreen::kEnterEnd << false << "kept"
                                << "";
     QTest::addRow("start empty, end given") << false << ""
-                                            << "4" << Form5::kEnterStart << false << "kept"
+                                            << "4" << CountingScreen::kEnterStart << false << "kept"
                                             << "";
     QTest::addRow("a blank is not empty") << false << " "
                                           << "4" << QString() << true << "kept"
@@ -236,24 +238,27 @@ void TestCounting::startBranches_data() {
                            << "5" << QString() << true << "kept"
                            << "";
     QTest::addRow("start above end") << false << "7"
-                                     << "3" << Form5::kWrongValue << false << "emptied"
+                                     << "3" << CountingScreen::kWrongValue << false << "emptied"
                                      << "";
     QTest::addRow("start above end during a count")
         << true << "7"
-        << "3" << Form5::kWrongValue << true << "emptied"
+        << "3" << CountingScreen::kWrongValue << true << "emptied"
         << " 1";
-    QTest::addRow("empty start stops a count") << true << ""
-                                               << "3" << Form5::kEnterStart << false << "kept"
-                                               << "";
+    QTest::addRow("empty start stops a count")
+        << true << ""
+        << "3" << CountingScreen::kEnterStart << false << "kept"
+        << "";
     QTest::addRow("empty end stops a count") << true << "2"
-                                             << "" << Form5::kEnterEnd << false << "kept"
+                                             << "" << CountingScreen::kEnterEnd << false << "kept"
                                              << "";
-    QTest::addRow("start minus infinity") << false << "-1e400"
-                                          << "5" << Form5::kWrongValue << false << "emptied"
-                                          << "";
-    QTest::addRow("end minus infinity") << false << "-3"
-                                        << "-1e400" << Form5::kWrongValue << false << "emptied"
-                                        << "";
+    QTest::addRow("start minus infinity")
+        << false << "-1e400"
+        << "5" << CountingScreen::kWrongValue << false << "emptied"
+        << "";
+    QTest::addRow("end minus infinity")
+        << false << "-3"
+        << "-1e400" << CountingScreen::kWrongValue << false << "emptied"
+        << "";
     QTest::addRow("arabic digits") << false << QString::fromUtf16(u"٣") << QString::fromUtf16(u"٥")
                                    << QString() << true << "kept"
                                    << "";
@@ -268,11 +273,11 @@ void TestCounting::startBranches() {
     QFETCH(QString, boxesAfter);
     QFETCH(QString, numeralAfter);
     Screen screen;
-    CountState &state = Form5::state();
+    CountState &state = CountingScreen::state();
     if (running) {
         screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         QCOMPARE(screen.visibleCells(), 1);
     }
     const CountState before = state;
@@ -283,7 +288,7 @@ void TestCounting::startBranches() {
     if (seen.seen) {
         QCOMPARE(seen.text, message);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.title, Form5::kErrorTitle);
+        QCOMPARE(seen.title, CountingScreen::kErrorTitle);
     }
     // The gate runs and the cells are hidden whatever came of the press.
     QVERIFY(screen.timer(4)->isEnabled());
@@ -313,7 +318,7 @@ void TestCounting::countGoesOnBeneathAMessage() {
     Screen screen;
     screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 1"));
 
     // The cells are hidden before the message shows, and the step timer goes
@@ -322,7 +327,7 @@ void TestCounting::countGoesOnBeneathAMessage() {
     screen.answers.whileShown = [&] { cellsUnderTheMessage = screen.visibleCells(); };
     screen.answers.holdUntil = [&] { return screen.label(1)->caption() != QLatin1String(" 1"); };
     screen.setBoxes(QStringLiteral("7"), QStringLiteral("3"));
-    QCOMPARE(screen.pressStart().text, Form5::kWrongValue);
+    QCOMPARE(screen.pressStart().text, CountingScreen::kWrongValue);
     QCOMPARE(cellsUnderTheMessage, 0);
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 2"));
     QCOMPARE(screen.visibleCells(), 2);
@@ -380,10 +385,10 @@ void TestCounting::stopHasNoResume() {
     Screen screen;
     screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
+    screen.form->showNextNumber();
     QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
-    screen.form->Command3_Click();
+    screen.form->stopCounting();
     QVERIFY(!screen.timer(1)->isEnabled());
     QVERIFY(!screen.timer(4)->isEnabled());
     // Numeral, words and cells stay; the voice is not stopped.
@@ -402,17 +407,17 @@ void TestCounting::countFieldsOutliveTheWindow() {
         Screen screen;
         screen.setBoxes(QStringLiteral("3"), QStringLiteral("7"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         screen.option(6)->setChecked(true);
         screen.soundSwitch()->click();
     }
-    QCOMPARE(Form5::state().countValue, 4.0);
-    QCOMPARE(Form5::state().countEnd, 7.0);
-    QCOMPARE(Form5::state().countStep, 1.0);
+    QCOMPARE(CountingScreen::state().countValue, 4.0);
+    QCOMPARE(CountingScreen::state().countEnd, 7.0);
+    QCOMPARE(CountingScreen::state().countStep, 1.0);
 
     // The window starts from its design.
     Screen again;
-    QCOMPARE(Form5::state().countValue, 4.0);
+    QCOMPARE(CountingScreen::state().countValue, 4.0);
     QCOMPARE(again.text(1)->text(), QString());
     QCOMPARE(again.label(1)->caption(), QString());
     QVERIFY(!again.timer(1)->isEnabled());
@@ -420,12 +425,36 @@ void TestCounting::countFieldsOutliveTheWindow() {
     QVERIFY(again.timer(5)->isEnabled());
     QVERIFY(again.option(5)->isChecked());
     QVERIFY(again.soundSwitch()->isChecked());
-    QCOMPARE(again.soundSwitch()->text(), Form5::kSoundOn);
+    QCOMPARE(again.soundSwitch()->text(), CountingScreen::kSoundOn);
     QVERIFY(!again.image(5)->hasPicture());
     QCOMPARE(again.form->dialog().FileName, QString());
     QCOMPARE(again.visibleCells(), 0);
     for (int i = 0; i < 50; ++i)
         QVERIFY(again.cell(i)->picture() == again.image(3)->picture());
+}
+
+void TestCounting::timerPeriods_data() {
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("period");   // the screen's constant
+    QTest::addColumn<int>("promised"); // what the screen has always kept to
+    // One number every two seconds.
+    QTest::addRow("count") << "Timer1" << counting::kCountIntervalMs << 2000;
+    QTest::addRow("sound gate") << "Timer4" << counting::kSoundGateIntervalMs << 100;
+    QTest::addRow("picture") << "Timer5" << counting::kPictureIntervalMs << 500;
+}
+
+void TestCounting::timerPeriods() {
+    QFETCH(QString, timer);
+    QFETCH(int, period);
+    QFETCH(int, promised);
+    QCOMPARE(period, promised);
+    Screen screen;
+    screen.setBoxes(QStringLiteral("1"), QStringLiteral("9"));
+    QVERIFY(!screen.pressStart().seen);
+    // Read from the running timer, as the count uses it.
+    const SwitchTimer *running = screen.get<SwitchTimer>(timer);
+    QVERIFY(running->isActive());
+    QCOMPARE(running->interval(), period);
 }
 
 void TestCounting::wordTable() {
@@ -549,7 +578,7 @@ void TestCounting::cellsAndVoicePerNumber() {
     QList<int> shownCells;
     QStringList shownWords;
     while (screen.timer(1)->isEnabled() && shownCells.size() < 10) {
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         shownCells << screen.visibleCells();
         shownWords << screen.label(2)->caption();
     }
@@ -565,11 +594,11 @@ void TestCounting::sameFirstNumberIsPresentedAgain() {
     Screen screen;
     screen.setBoxes(QStringLiteral("5"), QStringLiteral("5"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QSignalSpy played(screen.player(), &MediaPlayer::played);
     QVERIFY(!screen.pressStart().seen);
     QCOMPARE(screen.visibleCells(), 0);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 5"));
     QCOMPARE(screen.visibleCells(), 5);
     QCOMPARE(played.count(), 1);
@@ -580,20 +609,20 @@ void TestCounting::zeroEmptiesTheWordsAndEmptyNumeralDoesNothing() {
     Screen screen;
     screen.setBoxes(QStringLiteral("-1"), QStringLiteral("0"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(2)->caption(), QStringLiteral("سالب واحد"));
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.label(1)->caption(), QStringLiteral(" 0"));
     QCOMPARE(screen.label(2)->caption(), QString());
 
     // An error branch empties the numeral, which presents nothing.
     screen.setBoxes(QStringLiteral("2"), QStringLiteral("2"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QSignalSpy played(screen.player(), &MediaPlayer::played);
     QSignalSpy wordsChanged(screen.label(2), &CaptionLabel::change);
     screen.setBoxes(QString(), QStringLiteral("2"));
-    QCOMPARE(screen.pressStart().text, Form5::kEnterStart);
+    QCOMPARE(screen.pressStart().text, CountingScreen::kEnterStart);
     QCOMPARE(screen.label(1)->caption(), QString());
     QCOMPARE(screen.label(2)->caption(), QString());
     QCOMPARE(wordsChanged.count(), 1); // emptied by the start button alone
@@ -622,7 +651,7 @@ void TestCounting::soundSwitchCaptionAndGate() {
     Screen screen;
     QSignalSpy stopped(screen.player(), &MediaPlayer::stopped);
     screen.soundSwitch()->click();
-    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOff);
+    QCOMPARE(screen.soundSwitch()->text(), CountingScreen::kSoundOff);
     // The gate is off until start is pressed.
     QTest::qWait(250);
     QCOMPARE(stopped.count(), 0);
@@ -632,14 +661,14 @@ void TestCounting::soundSwitchCaptionAndGate() {
     QTRY_VERIFY_WITH_TIMEOUT(stopped.count() >= 3, 3000);
 
     screen.soundSwitch()->click();
-    QCOMPARE(screen.soundSwitch()->text(), Form5::kSoundOn);
-    screen.form->Timer4_Timer();
+    QCOMPARE(screen.soundSwitch()->text(), CountingScreen::kSoundOn);
+    screen.form->silenceIfSoundOff();
     const int whileOn = int(stopped.count());
     QTest::qWait(250);
     QCOMPARE(stopped.count(), whileOn);
 
     screen.soundSwitch()->click();
-    screen.form->Command3_Click();
+    screen.form->stopCounting();
     const int afterStop = int(stopped.count());
     QTest::qWait(250);
     QCOMPARE(stopped.count(), afterStop);
@@ -657,18 +686,19 @@ void TestCounting::pictureTimerSharesOnePicture() {
     QVERIFY(cellsHold(screen.image(3)->picture()));
 
     screen.option(4)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(2)->picture()));
     // Hidden cells take the picture too, and stay hidden.
     QCOMPARE(screen.visibleCells(), 0);
 
     screen.option(7)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(Picture()));
 
     // The running timer brings a new choice within its period.
     screen.option(6)->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(4)->picture()), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(4)->picture()),
+                             3 * counting::kPictureIntervalMs);
 }
 
 void TestCounting::unchangedPictureTickRepaintsNothing() {
@@ -677,7 +707,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
     QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
     screen.setBoxes(QStringLiteral("50"), QStringLiteral("50"));
     QVERIFY(!screen.pressStart().seen);
-    screen.form->Timer1_Timer();
+    screen.form->showNextNumber();
     QCOMPARE(screen.visibleCells(), 50);
 
     struct PaintCounter : QObject {
@@ -701,7 +731,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
     QCOMPARE(counter.paints, 0);
 
     for (int tick = 0; tick < 3; ++tick) {
-        screen.form->Timer5_Timer();
+        screen.form->showChosenPicture();
         QCoreApplication::processEvents();
     }
     QTest::qWait(50);
@@ -709,7 +739,7 @@ void TestCounting::unchangedPictureTickRepaintsNothing() {
 
     // The counter does see a change of picture.
     screen.option(4)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 50, 2000);
 }
 
@@ -767,8 +797,8 @@ void TestCounting::pictureDialog() {
             listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
         dialog->reject();
     };
-    screen.form->Command2_Click();
-    QCOMPARE(title, Form5::kPictureDialogTitle);
+    screen.form->pickPicture();
+    QCOMPARE(title, CountingScreen::kPictureDialogTitle);
     QCOMPARE(filters, QStringList{QStringLiteral("pictures(*.bmp;*.ico;*.wmf;*.gif;*.jpg)")});
     listed.sort(Qt::CaseInsensitive);
     QCOMPARE(listed, (QStringList{QStringLiteral("a.bmp"), QStringLiteral("e.Gif"),
@@ -776,7 +806,7 @@ void TestCounting::pictureDialog() {
 
     // A cancel before any choice leaves the name empty, which is no picture's.
     QCOMPARE(answers.boxes.size(), 1);
-    QCOMPARE(answers.boxes.at(0).text, Form5::kNotAPictureName);
+    QCOMPARE(answers.boxes.at(0).text, CountingScreen::kNotAPictureName);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QCOMPARE(answers.boxes.at(0).title, kProgramTitle);
     QCOMPARE(screen.form->dialog().FileName, QString());
@@ -807,21 +837,21 @@ void TestCounting::personalPictureChoice() {
     };
 
     answers.dialog = choose(bmp);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     QCOMPARE(screen.form->dialog().FileName, bmp);
     QVERIFY(screen.image(5)->hasPicture());
     // Loading does not choose the picture: the grid keeps its own.
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(3)->picture()));
     screen.option(7)->setChecked(true);
-    screen.form->Timer5_Timer();
+    screen.form->showChosenPicture();
     QVERIFY(cellsHold(screen.image(5)->picture()));
 
     // A cancel tests the last file again and loads it again.
     Picture before = screen.image(5)->picture();
     answers.dialog = cancel;
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     QVERIFY(screen.image(5)->hasPicture());
     QVERIFY(!(screen.image(5)->picture() == before));
@@ -830,25 +860,26 @@ void TestCounting::personalPictureChoice() {
     // the picture stays.
     before = screen.image(5)->picture();
     answers.dialog = choose(broken);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
     QVERIFY(!answers.boxes.at(0).text.isEmpty());
-    QVERIFY(answers.boxes.at(0).text != Form5::kNotAPictureName);
+    QVERIFY(answers.boxes.at(0).text != CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
     answers.dialog = choose(png);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
-    QCOMPARE(answers.boxes.at(1).text, Form5::kNotAPictureName);
+    QCOMPARE(answers.boxes.at(1).text, CountingScreen::kNotAPictureName);
     QVERIFY(screen.image(5)->picture() == before);
 
     // A camera's upper-case ending is taken; the grid follows at the next tick.
     answers.dialog = choose(jpg);
-    screen.form->Command2_Click();
+    screen.form->pickPicture();
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == before));
-    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()),
+                             3 * counting::kPictureIntervalMs);
 }
 
 void TestCounting::captionsFit() {
@@ -865,7 +896,7 @@ void TestCounting::captionsFit() {
     for (const char *start : {"50", "12.5", "-100", "-1e17"}) {
         screen.setBoxes(QLatin1String(start), QStringLiteral("50"));
         QVERIFY(!screen.pressStart().seen);
-        screen.form->Timer1_Timer();
+        screen.form->showNextNumber();
         const CaptionLabel *numeral = screen.label(1);
         QVERIFY2(QFontMetrics(numeral->font()).horizontalAdvance(numeral->caption()) <=
                      numeral->width(),

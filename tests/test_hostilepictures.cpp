@@ -2,8 +2,8 @@
 // through its real file dialog by typing their path: each is shown, or refused
 // with the screen's message while Image5 keeps the picture it had, and loading
 // it never takes much more memory than the loader's decode limit.
+#include "countingscreen.h"
 #include "fixturebytes.h"
-#include "form5.h"
 #include "imagebox.h"
 #include "look.h"
 #include "modalanswers.h"
@@ -273,11 +273,11 @@ bool near(QRgb a, QRgb b) {
 QString message(Outcome outcome) {
     switch (outcome) {
     case Outcome::Unreadable:
-        return Form5::kPictureUnreadable;
+        return CountingScreen::kPictureUnreadable;
     case Outcome::TooLarge:
-        return Form5::kPictureTooLarge;
+        return CountingScreen::kPictureTooLarge;
     case Outcome::Damaged:
-        return Form5::kPictureDamaged;
+        return CountingScreen::kPictureDamaged;
     case Outcome::Shown:
     case Outcome::TurnedDown:
         break;
@@ -553,12 +553,12 @@ void TestHostilePictures::chosenThroughTheDialog() {
     }
 
     // The picture the child had chosen before: green, blue at its right.
-    Form5 form(nullptr);
+    CountingScreen form(nullptr);
     ModalAnswers answers;
     const QString earlier = folder.filePath(QStringLiteral("earlier.bmp"));
     QVERIFY(halves({16, 12}, kGreen, kBlue).save(earlier, "BMP"));
     answers.dialog = choose(earlier);
-    form.Command2_Click();
+    form.pickPicture();
     QVERIFY(answers.boxes.isEmpty());
     auto *image5 = form.findChild<ImageBox *>(QStringLiteral("Image5"));
     QVERIFY(image5);
@@ -595,7 +595,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     };
     PeakMeter meter;
     meter.start();
-    form.Command2_Click();
+    form.pickPicture();
     asAnyone.reset();
     // Loading includes the first drawing of the picture in its box.
     image5->grab();
@@ -609,8 +609,9 @@ void TestHostilePictures::chosenThroughTheDialog() {
     QVERIFY2(growth < pictureloader::kMaxDecodedBytes + (48 << 20),
              qPrintable(QStringLiteral("%1 MB").arg(growth >> 20)));
 
-    const QStringList screenMessages = {Form5::kNotAPictureName, Form5::kPictureUnreadable,
-                                        Form5::kPictureTooLarge, Form5::kPictureDamaged};
+    const QStringList screenMessages = {
+        CountingScreen::kNotAPictureName, CountingScreen::kPictureUnreadable,
+        CountingScreen::kPictureTooLarge, CountingScreen::kPictureDamaged};
     switch (outcome) {
     case Outcome::Shown: {
         QVERIFY2(!gaveUp, "the dialog did not take the file");
@@ -653,7 +654,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     }
     // The grid takes whatever Image5 now holds.
     form.findChild<QRadioButton *>(QStringLiteral("Option7"))->setChecked(true);
-    form.Timer5_Timer();
+    form.showChosenPicture();
     QVERIFY(form.findChild<ImageBox *>(QStringLiteral("Image1(49)"))->picture() ==
             image5->picture());
 

@@ -9,20 +9,21 @@
 // the cues, and the test waits for the output to be ready.
 
 #include "arithmetic.h"
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "countstate.h"
-#include "form4.h"
-#include "form5.h"
-#include "form7.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "numberwords.h"
 #include "numeric.h"
+#include "quizscreen.h"
 #include "screenwindow.h"
 #include "shuffle.h"
+#include "shuffletimer.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
@@ -285,8 +286,8 @@ RunLong runLongNow() {
     RunLong now;
     now.known = true;
     now.counters = runCounters();
-    now.shuffleCounter = Form7::runCounter().value();
-    const CountState &count = Form5::state();
+    now.shuffleCounter = QuizScreen::runCounter().value();
+    const CountState &count = CountingScreen::state();
     now.countValue = count.countValue;
     now.countStep = count.countStep;
     now.countEnd = count.countEnd;
@@ -311,7 +312,7 @@ void clickBack(QWidget *screen, const char *button, Faults &faults) {
 // steps of the count, a picture chosen for the grid; every other opening is
 // left while the count runs, with the sound switched off.
 void useCounting(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form5 *>(screen);
+    auto *form = qobject_cast<CountingScreen *>(screen);
     auto *start = control<QLineEdit>(screen, QStringLiteral("Text1"), faults);
     auto *end = control<QLineEdit>(screen, QStringLiteral("Text2"), faults);
     auto *numeral = control<CaptionLabel>(screen, QStringLiteral("Label1"), faults);
@@ -335,7 +336,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("timers not as designed at opening"));
     faults.expect(soundSwitch->isChecked(), QStringLiteral("sound switch off at opening"));
     // The word table is filled afresh at every opening, never added to.
-    faults.expect(Form5::state().numberWords == numberWordTable(),
+    faults.expect(CountingScreen::state().numberWords == numberWordTable(),
                   QStringLiteral("word table changed"));
 
     const int first = cycle % 10 + 1;
@@ -344,7 +345,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     QTest::keyClicks(start, QString::number(first));
     QTest::keyClicks(end, QString::number(last));
     QTest::mouseClick(startButton, Qt::LeftButton);
-    const CountState &count = Form5::state();
+    const CountState &count = CountingScreen::state();
     faults.expect(step->isActive() && gate->isActive(), QStringLiteral("start left a timer off"));
     faults.expect(count.countValue == first && count.countStep == 1 && count.countEnd == last,
                   QStringLiteral("count fields %1 %2 %3 after start %4 to %5")
@@ -358,7 +359,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     const int steps = leaveRunning ? 1 : 3;
     QStringList expectedCues;
     for (int n = first; n < first + steps; ++n) {
-        form->Timer1_Timer();
+        form->showNextNumber();
         expectedCues << QStringLiteral("\\wav\\%1.mp3").arg(n);
     }
     const int shown = first + steps - 1;
@@ -395,7 +396,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     if (option && picture && cell) {
         QTest::mouseClick(option, Qt::LeftButton);
         faults.expect(option->isChecked(), QStringLiteral("%1 not chosen").arg(optionName));
-        form->Timer5_Timer();
+        form->showChosenPicture();
         faults.expect(cell->picture() == picture->picture(),
                       QStringLiteral("the grid does not show %1's picture").arg(imageName));
     }
@@ -404,7 +405,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
         QTest::mouseClick(soundSwitch, Qt::LeftButton);
         faults.expect(!soundSwitch->isChecked(), QStringLiteral("sound switch still on"));
         // The sound gate silences the voice at its next tick.
-        form->Timer4_Timer();
+        form->silenceIfSoundOff();
         expectCueOwner(0, faults);
     }
     clickBack(screen, "Command4", faults);
@@ -414,7 +415,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
 // draw started; most openings take the drawn problem and answer it right,
 // then wrong; every fourth is left while the operands run.
 void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form4 *>(screen);
+    auto *form = qobject_cast<ArithmeticScreen *>(screen);
     auto *first = control<CaptionLabel>(screen, QStringLiteral("Label3"), faults);
     auto *second = control<CaptionLabel>(screen, QStringLiteral("Label6"), faults);
     auto *expected = control<CaptionLabel>(screen, QStringLiteral("Label4"), faults);
@@ -443,9 +444,16 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("operation or range not chosen by its click"));
     QTest::mouseClick(startButton, Qt::LeftButton);
     const arithmetic::RangeTimers timers = arithmetic::kRangeTimers[size_t(range)];
-    faults.expect(form->countingTimer(timers.first)->isEnabled() &&
-                      form->countingTimer(timers.second)->isEnabled() &&
-                      form->drawTimer()->isActive(),
+    auto *firstTimer =
+        control<CountingTimer>(screen, QStringLiteral("Timer%1").arg(timers.first), faults);
+    auto *secondTimer =
+        control<CountingTimer>(screen, QStringLiteral("Timer%1").arg(timers.second), faults);
+    auto *drawTimer = control<SwitchTimer>(screen, QStringLiteral("Timer3"), faults);
+    if (!firstTimer || !secondTimer || !drawTimer) {
+        clickBack(screen, "Command1", faults);
+        return;
+    }
+    faults.expect(firstTimer->isEnabled() && secondTimer->isEnabled() && drawTimer->isActive(),
                   QStringLiteral("start left a timer off"));
     // The operands run on the screen's own timers every fifth opening; the
     // others step them through the counting timers' handler, which is quicker.
@@ -456,8 +464,8 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
             return;
         }
         for (int tick = 0; tick <= again % 3; ++tick)
-            form->Counting_Timer(timers.first);
-        form->Counting_Timer(timers.second);
+            form->stepOperand(timers.first);
+        form->stepOperand(timers.second);
     };
     if (realTicks)
         faults.expect(
@@ -471,10 +479,10 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
         return;
     }
     // The draw; a subtraction that would go below 1 is drawn again.
-    form->Timer3_Timer();
-    for (int again = 0; again < 200 && form->countingTimer(timers.first)->isEnabled(); ++again) {
+    form->drawProblem();
+    for (int again = 0; again < 200 && firstTimer->isEnabled(); ++again) {
         run(again);
-        form->Timer3_Timer();
+        form->drawProblem();
     }
     const arithmetic::Operation op =
         subtraction ? arithmetic::Operation::Subtraction : arithmetic::Operation::Addition;
@@ -494,10 +502,11 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
     }
 
     const int number = answer.toInt();
-    BoardLabel *slot = form->board()->elements()[board::kFirstSlot];
+    auto *slot = control<BoardLabel>(
+        screen, controlName(QStringLiteral("Label2"), board::kFirstSlot), faults);
     if (number < 1 || number > 100) {
         faults.expect(false, QStringLiteral("no tile for the answer %1").arg(answer));
-    } else {
+    } else if (slot) {
         QSignalSpy played(player, &MediaPlayer::played);
         dragTile(*form->board(), number, slot);
         faults.expect(slot->caption() == answer && smile->isVisible() &&
@@ -554,68 +563,83 @@ void useMultiplication(QWidget *screen, int cycle, Faults &faults) {
 }
 
 // The test screen: a shuffle started; every other opening stops it at the
-// stop timer's tick and answers row 1 right and row 2 wrong, the others are
-// left while the factors roll.
+// shuffle-end timer's tick and answers row 1 right and row 2 wrong, the others
+// are left while the factors roll.
 void useTest(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form7 *>(screen);
+    auto *form = qobject_cast<QuizScreen *>(screen);
     auto *player = control<MediaPlayer>(screen, QStringLiteral("MediaPlayer1"), faults);
     auto *shuffle = control<QToolButton>(screen, QStringLiteral("Command1"), faults);
-    if (!form || !player || !shuffle) {
+    auto *shuffleEnd = control<SwitchTimer>(screen, QStringLiteral("Timer21"), faults);
+    bool complete = true;
+    std::array<CaptionLabel *, 33> labels{}; // Label3 to Label32
+    for (int n = 3; n <= 32; ++n) {
+        labels[size_t(n)] = control<CaptionLabel>(screen, QStringLiteral("Label%1").arg(n), faults);
+        complete = complete && labels[size_t(n)];
+    }
+    std::array<ShuffleTimer *, 21> shuffleTimers{}; // Timer1 to Timer20
+    for (int k = 1; k <= 20; ++k) {
+        shuffleTimers[size_t(k)] =
+            control<ShuffleTimer>(screen, QStringLiteral("Timer%1").arg(k), faults);
+        complete = complete && shuffleTimers[size_t(k)];
+    }
+    if (!form || !player || !shuffle || !shuffleEnd || !complete) {
         clickBack(screen, "Command3", faults);
         return;
     }
-    faults.expect(form->timer21()->isActive(), QStringLiteral("stop timer off at opening"));
+    const auto label = [&labels](int n) { return labels[size_t(n)]; };
+    faults.expect(shuffleEnd->isActive(), QStringLiteral("shuffle-end timer off at opening"));
     for (int n = 3; n <= 32; ++n)
-        faults.expect(form->Label(n)->caption().isEmpty(),
+        faults.expect(label(n)->caption().isEmpty(),
                       QStringLiteral("Label%1 not empty at opening").arg(n));
     QTest::mouseClick(shuffle, Qt::LeftButton);
     for (int k = 1; k <= 20; ++k)
-        faults.expect(form->Timer(k)->isOn(), QStringLiteral("shuffle timer %1 off").arg(k));
-    const int right = Form7::rightFactorBox(1);
-    const int left = Form7::leftFactorBox(1);
+        faults.expect(shuffleTimers[size_t(k)]->isOn(),
+                      QStringLiteral("shuffle timer %1 off").arg(k));
+    const int right = QuizScreen::rightFactorBox(1);
+    const int left = QuizScreen::leftFactorBox(1);
     // The factors roll on the screen's own timers every fifth opening; the
     // others roll them through the shuffle timers' handler, a round or two.
     if (cycle % 5 == 0) {
         faults.expect(QTest::qWaitFor(
                           [&] {
-                              return !form->Label(right)->caption().isEmpty() &&
-                                     !form->Label(left)->caption().isEmpty();
+                              return !label(right)->caption().isEmpty() &&
+                                     !label(left)->caption().isEmpty();
                           },
                           5000),
                       QStringLiteral("row 1's factors never rolled"));
     } else {
         for (int round = 0; round <= cycle % 2; ++round)
             for (int k = 1; k <= 20; ++k)
-                form->Timer_Timer(k);
+                form->rollFactor(k);
     }
     if (cycle % 2 == 1) {
         clickBack(screen, "Command3", faults);
         return;
     }
-    form->Timer21_Timer();
+    form->endShuffle();
     for (int k = 1; k <= 20; ++k)
-        faults.expect(!form->Timer(k)->isOn(), QStringLiteral("shuffle timer %1 on").arg(k));
-    const qint16 counter = Form7::runCounter().value();
+        faults.expect(!shuffleTimers[size_t(k)]->isOn(),
+                      QStringLiteral("shuffle timer %1 on").arg(k));
+    const qint16 counter = QuizScreen::runCounter().value();
     faults.expect(counter >= 0 && counter <= 9, QStringLiteral("shuffle counter %1").arg(counter));
     for (int n = 3; n <= 22; ++n) {
-        const QString shown = form->Label(n)->caption();
+        const QString shown = label(n)->caption();
         const int value = shown.toInt();
         faults.expect(shown.isEmpty() ||
                           (value >= 1 && value <= 10 && QString::number(value) == shown),
                       QStringLiteral("factor box %1 shows %2").arg(n).arg(shown));
     }
-    const QString product =
-        quiz::productText(form->Label(right)->caption(), form->Label(left)->caption());
-    faults.expect(form->Label(Form7::expectedProduct(1))->caption() == product,
-                  QStringLiteral("row 1 expects %1, not %2")
-                      .arg(form->Label(Form7::expectedProduct(1))->caption(), product));
+    const QString product = quiz::productText(label(right)->caption(), label(left)->caption());
+    const QString expected1 = label(QuizScreen::expectedProduct(1))->caption();
+    faults.expect(expected1 == product,
+                  QStringLiteral("row 1 expects %1, not %2").arg(expected1, product));
     const int number = product.toInt();
     QSignalSpy played(player, &MediaPlayer::played);
     BoardLabel *slot = form->board()->elements()[board::slotOfRow(1)];
     dragTile(*form->board(), number, slot);
     faults.expect(slot->caption() == product, QStringLiteral("right answer not kept"));
     BoardLabel *slot2 = form->board()->elements()[board::slotOfRow(2)];
-    const QString expected2 = form->Label(Form7::expectedProduct(2))->caption();
+    const QString expected2 = label(QuizScreen::expectedProduct(2))->caption();
     const int wrong = expected2.toInt() % 100 + 1;
     dragTile(*form->board(), wrong, slot2);
     faults.expect(slot2->caption().isEmpty(), QStringLiteral("wrong answer kept"));

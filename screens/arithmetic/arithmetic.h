@@ -14,6 +14,9 @@ constexpr int kRangeCount = 5;
 constexpr int kFirstIntervalMs = 10;
 constexpr int kSecondIntervalMs = 15;
 constexpr int kDrawIntervalMs = 2500;
+// How often the running operands are shown: the pace of a screen's pictures,
+// not of the counting.
+constexpr int kFrameIntervalMs = 40;
 // Timer3 is the draw timer; the other ten of Timer1 to Timer11 count.
 constexpr int kDrawTimer = 3;
 constexpr int kTimerCount = 11;

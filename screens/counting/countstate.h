@@ -4,6 +4,17 @@
 
 #include <QString>
 
+namespace counting {
+
+// The counting screen's timer periods. The count shows one number every two
+// seconds; the sound gate looks at the sound switch ten times a second; the
+// cells take the chosen picture twice a second.
+constexpr int kCountIntervalMs = 2000;
+constexpr int kSoundGateIntervalMs = 100;
+constexpr int kPictureIntervalMs = 500;
+
+} // namespace counting
+
 // What the counting screen keeps outside its controls, for the whole run: the
 // count fields and the word table. The window is built afresh at every
 // opening; this outlives it.

@@ -1,9 +1,11 @@
 // Measures the counting screen for scripts/bench, on the bench's desktop: the
 // processor time the open screen uses while idle, how punctually each step of
 // a count shows its number, and how soon its voice reaches the sound server.
-// Prints one line per figure: "figure|value|target|1 or 0".
+// Prints one line per figure, "figure NAME VALUE UNIT LIMIT" (scripts/bench
+// judges it against LIMIT), and its details on stderr. With KELVARO_BENCH_QUICK
+// set it only goes through the same steps briefly: 1 s idle, a count of two.
 #include "captionlabel.h"
-#include "form5.h"
+#include "countingscreen.h"
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -41,14 +43,16 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void figure(const char *name, double value, const char *unit, const char *target, bool passed) {
-    std::printf("%s|%.3f %s|%s|%d\n", name, value, unit, target, passed ? 1 : 0);
+void figure(const char *name, double value, const char *unit, const QString &limit) {
+    std::printf("figure %s %.3f %s %s\n", name, value, unit, qPrintable(limit));
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const bool quick = qEnvironmentVariableIsSet("KELVARO_BENCH_QUICK");
     look::applyApplicationLook(app);
     MediaPlayer::prepare();
     for (int i = 0; i < 100 && !AudioOutput::instance().isReady(); ++i)
@@ -56,20 +60,19 @@ int main(int argc, char **argv) {
     if (!AudioOutput::instance().isReady())
         std::fprintf(stderr, "countbench: no sound server; the voice figures are empty\n");
 
-    Form5 form(nullptr);
+    CountingScreen form(nullptr);
     form.show();
     runFor(2000); // drawn, settled
 
     const double cpuBefore = processSeconds();
     QElapsedTimer idle;
     idle.start();
-    runFor(10000);
+    runFor(quick ? 1000 : 10000);
     const double idleShare = (processSeconds() - cpuBefore) / (double(idle.elapsed()) / 1000);
     std::fprintf(stderr, "countbench: idle open screen used %.4f%% of a core\n", idleShare * 100);
-    figure("counting screen idle, share of a core", idleShare * 100, "%", "< 0.1 %",
-           idleShare < 0.001);
+    figure("counting-idle-core-share", idleShare * 100, "%", QStringLiteral("<0.1"));
 
-    constexpr int steps = 10;
+    const int steps = quick ? 2 : 10;
     auto *numeral = form.findChild<CaptionLabel *>(QStringLiteral("Label1"));
     std::vector<Clock::time_point> shown;
     std::vector<double> voiceMs;
@@ -91,18 +94,18 @@ int main(int argc, char **argv) {
     form.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1"));
     form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(steps));
     const Clock::time_point pressed = Clock::now();
-    form.Command1_Click();
-    runFor(steps * 2000 + 1000);
+    form.startCounting();
+    runFor(steps * counting::kCountIntervalMs + 1000);
 
     double worstLate = 0;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-        const double late = ms(shown[k] - pressed) - 2000.0 * double(k + 1);
+        const double late =
+            ms(shown[k] - pressed) - double(counting::kCountIntervalMs) * double(k + 1);
         std::fprintf(stderr, "countbench: step %zu shown %+.2f ms from its period\n", k + 1, late);
         worstLate = std::max(worstLate, std::abs(late));
     }
-    figure("counting steps shown, count", double(shown.size()), "", "10", shown.size() == steps);
-    figure("counting step, worst off its period", worstLate, "ms", "<= 20 ms",
-           shown.size() == steps && worstLate <= 20);
+    figure("counting-steps-shown", double(shown.size()), "steps", QStringLiteral("=%1").arg(steps));
+    figure("counting-step-worst-off-period", worstLate, "ms", QStringLiteral("<=20"));
     double worstVoice = 0;
     for (const double v : voiceMs)
         worstVoice = std::max(worstVoice, v);
@@ -111,7 +114,8 @@ int main(int argc, char **argv) {
     const double medianVoice = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     std::fprintf(stderr, "countbench: %zu voices acknowledged, median %.2f ms, worst %.2f ms\n",
                  voiceMs.size(), medianVoice, worstVoice);
-    figure("counting voice at the server, worst", worstVoice, "ms", "<= 5 ms",
-           voiceMs.size() == steps && worstVoice <= 5);
+    figure("counting-voices-acknowledged", double(voiceMs.size()), "voices",
+           QStringLiteral("=%1").arg(steps));
+    figure("counting-voice-at-server-worst", worstVoice, "ms", QStringLiteral("<=5"));
     return 0;
 }

@@ -3,8 +3,9 @@
 // Starts PROGRAM and prints, in milliseconds since just before it was started,
 // when a top-level window named exactly NAME was mapped and when it became
 // viewable (its frame mapped too, so that it is on the screen), and the
-// processor time PROGRAM's main thread had used by then, e.g.
-// "mapped 231.4 viewable 233.0 cpu 150.2". Then it ends PROGRAM (SIGTERM,
+// processor time PROGRAM's main thread had used by then, as scripts/bench's
+// figure lines ("figure startup-viewable 233.0 ms -"; the bench judges the
+// medians of many start-ups, not one). Then it ends PROGRAM (SIGTERM,
 // SIGKILL after 3 s) and waits for it. Exits 1 when no such window was
 // viewable within TIMEOUT_MS or PROGRAM ended first.
 //
@@ -213,8 +214,9 @@ int main(int argc, char *argv[]) {
         }
         if (watcher.viewableAt >= 0) {
             const double cpu = mainThreadCpuMs(child);
-            printf("mapped %.1f viewable %.1f cpu %.1f\n", watcher.mappedAt - start,
-                   watcher.viewableAt - start, cpu);
+            printf("figure startup-mapped %.1f ms -\nfigure startup-viewable %.1f ms -\n"
+                   "figure startup-cpu %.1f ms -\n",
+                   watcher.mappedAt - start, watcher.viewableAt - start, cpu);
             result = 0;
             break;
         }

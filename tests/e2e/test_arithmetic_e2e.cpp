@@ -15,9 +15,9 @@
 #include "soundrecorder.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
-#include "form4.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
@@ -76,6 +76,8 @@ private:
     QString readFace(const QImage &grab);
     // Waits until the operands have stood still for a while, and reads them.
     bool waitForProblem(int bound, int *first, int *second);
+    // The replica's board element (a tile or the answer slot), by its name.
+    QWidget *element(int index) const;
     QPoint onScreen(const QWidget *widget) const;
     QPoint tileCentre(int number) const;
     void dragTile(int number);
@@ -91,7 +93,7 @@ private:
     qreal scale_ = 1;
     std::unique_ptr<MainMenu> menuReplica_;
     arithmetic::Counters replicaCounters_;
-    std::unique_ptr<Form4> replica_;
+    std::unique_ptr<ArithmeticScreen> replica_;
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
@@ -101,10 +103,10 @@ void TestArithmeticE2E::initTestCase() {
     look::applyApplicationLook(*qApp);
     menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
-    replica_ = std::make_unique<Form4>(nullptr, replicaCounters_);
+    replica_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
     replica_->show();
     // On the screen the slot is enabled by the first draw.
-    replica_->board()->elements()[board::kFirstSlot]->setEnabled(true);
+    element(board::kFirstSlot)->setEnabled(true);
     scale_ = replica_->devicePixelRatioF();
 
     for (const QString &name : {QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}) {
@@ -121,7 +123,7 @@ void TestArithmeticE2E::initTestCase() {
 
 void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("tarh")));
-    screen_ = desktop::waitForWindow(kForm4Name, 5000);
+    screen_ = desktop::waitForWindow(kArithmeticName, 5000);
     QVERIFY(screen_);
     const QRect place = desktop::geometry(screen_);
     QCOMPARE(place.size(), twipsSize(12465, 8880) * scale_);
@@ -316,13 +318,19 @@ QPoint TestArithmeticE2E::onScreen(const QWidget *widget) const {
     return origin_ + centre * scale_;
 }
 
+QWidget *TestArithmeticE2E::element(int index) const {
+    auto *found = replica_->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
+    if (!found)
+        qFatal("no board element %d", index);
+    return found;
+}
+
 QPoint TestArithmeticE2E::tileCentre(int number) const {
-    return onScreen(replica_->board()->elements()[board::tileOfNumber(number)]);
+    return onScreen(element(board::tileOfNumber(number)));
 }
 
 void TestArithmeticE2E::dragTile(int number) {
-    desktop::drag(tileCentre(number), onScreen(replica_->board()->elements()[board::kFirstSlot]),
-                  false);
+    desktop::drag(tileCentre(number), onScreen(element(board::kFirstSlot)), false);
 }
 
 QString TestArithmeticE2E::heardSince(size_t from) {

@@ -9,7 +9,7 @@
 #include "windownames.h"
 
 #include "captionlabel.h"
-#include "form5.h"
+#include "countingscreen.h"
 #include "imagebox.h"
 #include "look.h"
 #include "sound/audiooutput.h"
@@ -39,6 +39,12 @@ using namespace std::chrono_literals;
 using desktop::WindowId;
 
 namespace {
+
+// How long a step may take to show its number: its period and a second more.
+constexpr int kOneStepMs = counting::kCountIntervalMs + 1000;
+// How much of a voice may sound while the sound is off: the gate's period and
+// 30 ms to spare.
+constexpr double kCutOffMs = counting::kSoundGateIntervalMs + 30;
 
 QString voice(int n) {
     return QStringLiteral("\\wav\\%1.mp3").arg(n);
@@ -85,7 +91,7 @@ private:
     std::vector<std::pair<int, CueMatch>> heardSince(size_t from) const;
 
     static constexpr int rate = AudioOutput::rate;
-    std::unique_ptr<Form5> form_;
+    std::unique_ptr<CountingScreen> form_;
     WindowId window_ = 0;
     qreal scale_ = 1;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -109,10 +115,10 @@ void TestCountingE2E::initTestCase() {
     recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
-    form_ = std::make_unique<Form5>(nullptr);
+    form_ = std::make_unique<CountingScreen>(nullptr);
     form_->show();
     scale_ = form_->devicePixelRatioF();
-    window_ = desktop::waitForWindow(kForm5Name, 5000);
+    window_ = desktop::waitForWindow(kCountingName, 5000);
     QVERIFY(window_);
     QCOMPARE(desktop::geometry(window_).size(), QSize(800, 618) * scale_);
     // The window is this process's own: it draws while the test waits in its
@@ -164,7 +170,7 @@ void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
     const QStringList expectedWords = {QStringLiteral("ثلاثة"), QStringLiteral("أربعة"),
                                        QStringLiteral("خمسة")};
     for (int n = 3; n <= 5; ++n) {
-        QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" %1").arg(n), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" %1").arg(n), kOneStepMs);
         QCOMPARE(words(), expectedWords.at(n - 3));
         QCOMPARE(visibleCells(), n);
         // The photograph waits until the voice has played: taking it loads the
@@ -185,7 +191,7 @@ void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
 void TestCountingE2E::builtInPicturesDuringACount() {
     // The boxes keep 3 and 5: a new count, with the pictures changed under it.
     click(QStringLiteral("Command1"));
-    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), kOneStepMs);
     QCOMPARE(visibleCells(), 3);
     const struct {
         const char *option;
@@ -197,11 +203,12 @@ void TestCountingE2E::builtInPicturesDuringACount() {
         QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QLatin1String(choice.option))->isChecked(),
                                  2000);
         const Picture &picture = control<ImageBox>(QLatin1String(choice.image))->picture();
-        QTRY_VERIFY_WITH_TIMEOUT(cellsHold(picture), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(cellsHold(picture), 3 * counting::kPictureIntervalMs);
         QTest::qWait(100);
         desktop::screenshot(desktop::densityName(QLatin1String(choice.shot)));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"),
+                              kOneStepMs + counting::kCountIntervalMs);
     QVERIFY(control<QRadioButton>(QStringLiteral("Option6"))->isChecked());
     QTest::qWait(2500);
 }
@@ -216,17 +223,19 @@ void TestCountingE2E::switchedOffVoicesAreCutOff() {
     QSignalSpy played(player, &MediaPlayer::played);
     const size_t from = recorder_->sampleCount();
     click(QStringLiteral("Command1"));
-    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 3"), kOneStepMs);
+    QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"),
+                              kOneStepMs + counting::kCountIntervalMs);
     QTest::qWait(500);
-    // Each voice is started and cut off by the gate within its 100 ms period.
+    // Each voice is started and cut off by the gate within its period.
     QCOMPARE(played.count(), 3);
     const auto heard = heardSince(from);
     for (const auto &[n, match] : heard) {
         const double playedMs = double(match.length) * 1000 / rate;
         qInfo("voice %d played %.1f ms", n, playedMs);
         QVERIFY2(!match.whole, qPrintable(QString::number(n)));
-        QVERIFY2(playedMs <= 130, qPrintable(QStringLiteral("%1: %2 ms").arg(n).arg(playedMs)));
+        QVERIFY2(playedMs <= kCutOffMs,
+                 qPrintable(QStringLiteral("%1: %2 ms").arg(n).arg(playedMs)));
     }
     // Nothing else sounded: the loud samples are those of the cut voices.
     const Recording recording = recorder_->recording();
@@ -236,7 +245,7 @@ void TestCountingE2E::switchedOffVoicesAreCutOff() {
             ++loud;
     const double loudMs = double(loud) * 1000 / rate;
     qInfo("%.1f ms of sound in the three steps", loudMs);
-    QVERIFY2(loudMs <= 3 * 130, qPrintable(QString::number(loudMs)));
+    QVERIFY2(loudMs <= 3 * kCutOffMs, qPrintable(QString::number(loudMs)));
 
     click(QStringLiteral("Check1"));
     QTRY_VERIFY_WITH_TIMEOUT(soundSwitch->isChecked(), 2000);
@@ -289,7 +298,7 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
 
     click(QStringLiteral("Option7"));
     QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QStringLiteral("Option7"))->isChecked(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(personal->picture()), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(cellsHold(personal->picture()), 3 * counting::kPictureIntervalMs);
     QTest::qWait(200);
     const QString shot = desktop::densityName(QStringLiteral("counting-personal"));
     desktop::screenshot(shot);
@@ -373,7 +382,7 @@ void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
     poller.stop();
     QCOMPARE(form_->dialog().FileName, path);
-    QCOMPARE(said, Form5::kPictureTooLarge);
+    QCOMPARE(said, CountingScreen::kPictureTooLarge);
     // The drawing stays, in Image5 and in the grid, on the screen too.
     QVERIFY(personal->picture() == before);
     QTest::qWait(700);

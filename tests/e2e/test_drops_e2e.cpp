@@ -22,15 +22,15 @@
 #include "soundrecorder.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "form3.h"
-#include "form4.h"
-#include "form7.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 
 #include <QCheckBox>
@@ -180,15 +180,15 @@ private:
         return texts;
     }
     QList<CaptionLabel *> arithmeticOperands() const {
-        return {form4_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
-                form4_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
+        return {arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
+                arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
     }
     // The factor boxes of the test screen's replica, right and left of row 1 first.
     QList<CaptionLabel *> quizFactorBoxes() const {
         QList<CaptionLabel *> boxes;
         for (int row = 1; row <= 10; ++row)
-            boxes << form7_->Label(Form7::rightFactorBox(row))
-                  << form7_->Label(Form7::leftFactorBox(row));
+            for (int n : {QuizScreen::rightFactorBox(row), QuizScreen::leftFactorBox(row)})
+                boxes << quiz_->findChild<CaptionLabel *>(QStringLiteral("Label%1").arg(n));
         return boxes;
     }
 
@@ -201,9 +201,9 @@ private:
     std::unique_ptr<MainMenu> menuReplica_;
     std::unique_ptr<Form3> form3_;
     arithmetic::Counters replicaCounters_;
-    std::unique_ptr<Form4> form4_;
+    std::unique_ptr<ArithmeticScreen> arithmetic_;
     quiz::ShuffleCounter replicaCounter_;
-    std::unique_ptr<Form7> form7_;
+    std::unique_ptr<QuizScreen> quiz_;
     Screen screen_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -615,16 +615,16 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
 }
 
 void TestDropsE2E::arithmetic() {
-    form4_ = std::make_unique<Form4>(nullptr, replicaCounters_);
-    form4_->show();
-    form4_->board()->blockSignals(true);
+    arithmetic_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
+    arithmetic_->show();
+    arithmetic_->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("addition and subtraction");
-    screen_.replica = form4_.get();
-    screen_.board = form4_->board();
+    screen_.replica = arithmetic_.get();
+    screen_.board = arithmetic_->board();
     screen_.slot = board::kFirstSlot;
     screen_.hasFeedback = true;
-    screen_.window = open(QStringLiteral("tarh"), kForm4Name);
+    screen_.window = open(QStringLiteral("tarh"), kArithmeticName);
     QVERIFY(screen_.window);
     screen_.board->elements()[screen_.slot]->setEnabled(true);
     screen_.right = QStringLiteral("0");
@@ -680,21 +680,21 @@ void TestDropsE2E::arithmeticDropsDuringTheDraw() {
 void TestDropsE2E::quiz() {
     // Leave the addition screen first.
     if (screen_.window) {
-        desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form4")),
+        desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-arithmetic")),
                                   screen_.window);
         back(QStringLiteral("Command1"));
     }
-    form7_ = std::make_unique<Form7>(nullptr, replicaCounter_);
-    form7_->show();
-    form7_->board()->blockSignals(true);
+    quiz_ = std::make_unique<QuizScreen>(nullptr, replicaCounter_);
+    quiz_->show();
+    quiz_->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication test");
-    screen_.replica = form7_.get();
-    screen_.board = form7_->board();
+    screen_.replica = quiz_.get();
+    screen_.board = quiz_->board();
     screen_.slot = board::slotOfRow(1);
     screen_.right = QStringLiteral("0");
     screen_.wrong = QStringLiteral("1");
-    screen_.window = open(QStringLiteral("aktbar"), kForm7Name);
+    screen_.window = open(QStringLiteral("aktbar"), kQuizName);
     QVERIFY(screen_.window);
     screen_.board->elements()[screen_.slot]->setEnabled(true);
 
@@ -752,7 +752,7 @@ void TestDropsE2E::quizDropsDuringTheShuffle() {
 
 void TestDropsE2E::programStillAnswers() {
     QVERIFY(screen_.window);
-    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form7")), screen_.window);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-quiz")), screen_.window);
     back(QStringLiteral("Command3"));
     QVERIFY(program_.state() == QProcess::Running);
     // Every drop's longest wait, for the record.

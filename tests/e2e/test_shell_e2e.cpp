@@ -1,14 +1,14 @@
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "controlarray.h"
+#include "countingscreen.h"
 #include "desktop.h"
 #include "form3.h"
-#include "form4.h"
-#include "form5.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
+#include "quizscreen.h"
 #include "startup.h"
 #include "twips.h"
 #include "windowframe.h"
@@ -519,7 +519,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
         screenshot(QStringLiteral("used-tarb"));
     } else if (command == QLatin1String("tarh")) {
         // Start with no operation chosen asks for one.
-        Form4 replica(nullptr);
+        ArithmeticScreen replica(nullptr);
         if (!press(&replica, "Command2"))
             return;
         const auto box =
@@ -531,35 +531,36 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
     } else if (command == QLatin1String("arkam")) {
         // Start with empty boxes is refused in a box; the picture button opens
         // the file dialog, and its cancel names no picture.
-        Form5 replica(nullptr);
+        CountingScreen replica(nullptr);
         if (press(&replica, "Command1")) {
             const auto error =
-                makeMessageBox(nullptr, Form5::kEnterStart, QMessageBox::Critical, QMessageBox::Ok,
-                               QMessageBox::NoButton, Form5::kErrorTitle);
+                makeMessageBox(nullptr, CountingScreen::kEnterStart, QMessageBox::Critical,
+                               QMessageBox::Ok, QMessageBox::NoButton, CountingScreen::kErrorTitle);
             error->setObjectName(QStringLiteral("arkam-error"));
-            answerDialog(Form5::kErrorTitle, QStringLiteral("arkam error box"), error.get(),
-                         error->button(QMessageBox::Ok));
+            answerDialog(CountingScreen::kErrorTitle, QStringLiteral("arkam error box"),
+                         error.get(), error->button(QMessageBox::Ok));
         }
         if (QTest::currentTestFailed() || !press(&replica, "Command2"))
             return;
-        QFileDialog files(nullptr, Form5::kPictureDialogTitle);
+        QFileDialog files(nullptr, CountingScreen::kPictureDialogTitle);
         files.setObjectName(QStringLiteral("arkam-files"));
         files.setOption(QFileDialog::HideNameFilterDetails);
         files.setLabelText(QFileDialog::Accept, QStringLiteral("فتح"));
         files.setLabelText(QFileDialog::Reject, QStringLiteral("إلغاء"));
         auto *buttons = files.findChild<QDialogButtonBox *>();
-        answerDialog(Form5::kPictureDialogTitle, QStringLiteral("arkam file dialog"), &files,
-                     buttons->button(QDialogButtonBox::Cancel));
+        answerDialog(CountingScreen::kPictureDialogTitle, QStringLiteral("arkam file dialog"),
+                     &files, buttons->button(QDialogButtonBox::Cancel));
         if (QTest::currentTestFailed())
             return;
-        const auto warning = makeMessageBox(nullptr, Form5::kNotAPictureName, QMessageBox::Warning,
-                                            QMessageBox::Ok, QMessageBox::NoButton);
+        const auto warning =
+            makeMessageBox(nullptr, CountingScreen::kNotAPictureName, QMessageBox::Warning,
+                           QMessageBox::Ok, QMessageBox::NoButton);
         warning->setObjectName(QStringLiteral("arkam-warning"));
         answerDialog(QStringLiteral("Kelvaro"), QStringLiteral("arkam warning box"), warning.get(),
                      warning->button(QMessageBox::Ok));
     } else if (command == QLatin1String("aktbar")) {
         // The shuffle button sets the first row's factors.
-        Form7 replica(nullptr);
+        QuizScreen replica(nullptr);
         const QRect factor =
             desktop::screenRect(screen, replica.findChild<QWidget *>(QStringLiteral("Label3")));
         if (!reachable(factor, QStringLiteral("aktbar first factor")))

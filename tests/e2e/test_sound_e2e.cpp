@@ -6,9 +6,9 @@
 #include "heardcues.h"
 #include "soundrecorder.h"
 
+#include "countingscreen.h"
 #include "form3.h"
-#include "form5.h"
-#include "form7.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
@@ -297,7 +297,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
     {
         // Another screen's player, whose cue this player cuts off: stopping it
         // or closing its screen then leaves this player's cue alone.
-        Form7 otherScreen(nullptr);
+        QuizScreen otherScreen(nullptr);
         auto &other = *otherScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
         QVERIFY(play(other, four_));
         std::this_thread::sleep_for(openingDuration(four_) + 50ms);
@@ -319,7 +319,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
 
 void TestSoundE2e::closingScreenSilencesItsCue() {
     const size_t from = recorder_->sampleCount();
-    auto *screen = new Form5(nullptr);
+    auto *screen = new CountingScreen(nullptr);
     auto *player = screen->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QVERIFY(play(*player, two_));
     const Clock::time_point requested = requests_.back();
@@ -333,7 +333,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
 
     // The output, which that cue was playing on, serves the next screen's player.
     const size_t next = recorder_->sampleCount();
-    Form5 nextScreen(nullptr);
+    CountingScreen nextScreen(nullptr);
     QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
     QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));

@@ -19,14 +19,14 @@
 #include "soundrecorder.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
+#include "countingscreen.h"
 #include "form3.h"
-#include "form4.h"
-#include "form5.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "twips.h"
@@ -56,7 +56,6 @@ namespace {
 
 // The count the counting screen is given, and the numbers it shows meanwhile.
 constexpr int kCountTo = 9;
-constexpr int kStepMs = 2000;
 
 QString voiceName(int n) {
     return QStringLiteral("\\wav\\%1.mp3").arg(n);
@@ -125,8 +124,8 @@ private:
     Clock::time_point dragAndWait(QPoint from, QPoint to);
 
     // On the counting screen, where the replica's control stands.
-    QPoint onForm5(const QString &control) const;
-    void clickOnForm5(const QString &control);
+    QPoint onCounting(const QString &control) const;
+    void clickOnCounting(const QString &control);
     // The number the counting screen's numeral shows (0 when it is empty).
     int readNumeral();
     // Waits until the numeral shows n; when it did (or a far time when not).
@@ -144,14 +143,14 @@ private:
     QProcess program_;
     WindowId menu_ = 0;
     WindowId form3_ = 0;
-    WindowId form5_ = 0;
+    WindowId countingWindow_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
     std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<Form5> countingReplica_;
+    std::unique_ptr<CountingScreen> countingReplica_;
     arithmetic::Counters arithmeticCounters_;
-    std::unique_ptr<Form4> arithmeticReplica_;
+    std::unique_ptr<ArithmeticScreen> arithmeticReplica_;
     quiz::ShuffleCounter shuffleCounter_;
-    std::unique_ptr<Form7> quizReplica_;
+    std::unique_ptr<QuizScreen> quizReplica_;
     // The cues as the players send them: "2", "4" and the voices "v1" to "v10".
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -165,11 +164,11 @@ void TestSoundFaultsE2E::initTestCase() {
     menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
     scale_ = menuReplica_->devicePixelRatioF();
-    countingReplica_ = std::make_unique<Form5>(nullptr);
+    countingReplica_ = std::make_unique<CountingScreen>(nullptr);
     countingReplica_->show();
-    arithmeticReplica_ = std::make_unique<Form4>(nullptr, arithmeticCounters_);
+    arithmeticReplica_ = std::make_unique<ArithmeticScreen>(nullptr, arithmeticCounters_);
     arithmeticReplica_->show();
-    quizReplica_ = std::make_unique<Form7>(nullptr, shuffleCounter_);
+    quizReplica_ = std::make_unique<QuizScreen>(nullptr, shuffleCounter_);
     quizReplica_->show();
 
     QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
@@ -284,17 +283,17 @@ Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
     return dropped;
 }
 
-QPoint TestSoundFaultsE2E::onForm5(const QString &control) const {
+QPoint TestSoundFaultsE2E::onCounting(const QString &control) const {
     auto *widget = countingReplica_->findChild<QWidget *>(control);
     if (!widget)
         qFatal("no control %s", qPrintable(control));
     const QPoint inWindow = widget->mapTo(countingReplica_.get(), widget->rect().center());
-    return desktop::geometry(form5_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
+    return desktop::geometry(countingWindow_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
 }
 
-void TestSoundFaultsE2E::clickOnForm5(const QString &control) {
+void TestSoundFaultsE2E::clickOnCounting(const QString &control) {
     // The pointer comes from elsewhere, as a hand's would.
-    const QPoint target = onForm5(control);
+    const QPoint target = onCounting(control);
     desktop::run(QStringLiteral("xdotool"),
                  {"mousemove", QString::number(target.x() - 20), QString::number(target.y() - 20)});
     QTest::qWait(50);
@@ -306,8 +305,9 @@ int TestSoundFaultsE2E::readNumeral() {
     if (!label)
         qFatal("no numeral");
     const QRect place(label->mapTo(countingReplica_.get(), QPoint(0, 0)), label->size());
-    const QImage shown = desktop::grab(form5_).copy(
-        QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
+    const QImage shown =
+        desktop::grab(countingWindow_)
+            .copy(QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
     // The replica only draws: its own presentation must not run.
     const QSignalBlocker quiet(label);
     int nearest = -1;
@@ -379,14 +379,15 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
         watched = replica->findChild<QWidget *>(QStringLiteral("Label3"));
         back = replica->findChild<QWidget *>(QStringLiteral("Command1"));
         command = "tarh";
-        title = kForm4Name;
+        title = kArithmeticName;
     } else {
         replica = quizReplica_.get();
         presses << replica->findChild<QWidget *>(QStringLiteral("Command1"));
-        watched = quizReplica_->Label(Form7::rightFactorBox(1));
+        watched = replica->findChild<QWidget *>(
+            QStringLiteral("Label%1").arg(QuizScreen::rightFactorBox(1)));
         back = replica->findChild<QWidget *>(QStringLiteral("Command3"));
         command = "aktbar";
-        title = kForm7Name;
+        title = kQuizName;
     }
     QVERIFY(!presses.contains(nullptr) && watched && back);
 
@@ -476,22 +477,22 @@ void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
 
 void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     openFromMenu("arkam");
-    form5_ = desktop::waitForWindow(kForm5Name, 5000);
-    QVERIFY(form5_);
-    QVERIFY(desktop::waitUntilDrawn(form5_, 3000));
+    countingWindow_ = desktop::waitForWindow(kCountingName, 5000);
+    QVERIFY(countingWindow_);
+    QVERIFY(desktop::waitUntilDrawn(countingWindow_, 3000));
     QTest::qWait(300);
-    clickOnForm5(QStringLiteral("Text1"));
+    clickOnCounting(QStringLiteral("Text1"));
     desktop::type(QStringLiteral("1"));
-    clickOnForm5(QStringLiteral("Text2"));
+    clickOnCounting(QStringLiteral("Text2"));
     desktop::type(QString::number(kCountTo));
     QTest::qWait(200);
     QCOMPARE(readNumeral(), 0);
 
     size_t from = recorder_->sampleCount();
-    clickOnForm5(QStringLiteral("Command1"));
+    clickOnCounting(QStringLiteral("Command1"));
     std::map<int, Clock::time_point> shown;
     for (int n = 1; n <= 2; ++n) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
     }
     // Voice 1 has played out and voice 2 plays: both as they should.
@@ -500,7 +501,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
 
     // The server is killed as soon as voice 3 is heard starting.
     from = recorder_->sampleCount();
-    shown[3] = waitForNumeral(3, kStepMs + 2000);
+    shown[3] = waitForNumeral(3, counting::kCountIntervalMs + 2000);
     QVERIFY(shown[3] != Clock::time_point::max());
     waitForCues([&] { return heardSince(from); }, 2000, 5);
     QVERIFY(soundServer(QStringLiteral("kill")));
@@ -516,12 +517,12 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
 
     // Without a server the screen counts on, a number every two seconds.
     for (int n = 4; n <= 5; ++n) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
-        QVERIFY(noOtherWindows(form5_));
+        QVERIFY(noOtherWindows(countingWindow_));
     }
     QCOMPARE(program_.state(), QProcess::Running);
-    desktop::screenshotWindow(QStringLiteral("soundfaults-counting-silent"), form5_);
+    desktop::screenshotWindow(QStringLiteral("soundfaults-counting-silent"), countingWindow_);
 
     QVERIFY(soundServer(QStringLiteral("start")));
     const Clock::time_point back = Clock::now();
@@ -536,7 +537,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     // after the server was back.
     size_t before = 0;
     for (int n = 6; n <= kCountTo; ++n, before = recorder_->sampleCount()) {
-        shown[n] = waitForNumeral(n, kStepMs + 2000);
+        shown[n] = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown[n] != Clock::time_point::max(), qPrintable(QString::number(n)));
         qInfo("number %d shown %.0f ms after the server was back", n,
               millisecondsBetween(back, shown[n]));
@@ -566,12 +567,12 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     // The count kept its pace throughout and stops at its end.
     for (int n = 2; n <= kCountTo; ++n) {
         const double step = millisecondsBetween(shown[n - 1], shown[n]);
-        QVERIFY2(step > kStepMs - 600 && step < kStepMs + 800,
+        QVERIFY2(step > counting::kCountIntervalMs - 600 && step < counting::kCountIntervalMs + 800,
                  qPrintable(QStringLiteral("%1 to %2: %3 ms").arg(n - 1).arg(n).arg(step)));
     }
-    QTest::qWait(kStepMs + 500);
+    QTest::qWait(counting::kCountIntervalMs + 500);
     QCOMPARE(readNumeral(), kCountTo);
-    QVERIFY(noOtherWindows(form5_));
+    QVERIFY(noOtherWindows(countingWindow_));
 }
 
 void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
@@ -596,9 +597,9 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
 
     // The boxes keep 1 and the end: the count runs again, on the new sink.
     const size_t from = recorder_->sampleCount();
-    clickOnForm5(QStringLiteral("Command1"));
+    clickOnCounting(QStringLiteral("Command1"));
     for (int n = 1; n <= 2; ++n) {
-        const Clock::time_point shown = waitForNumeral(n, kStepMs + 2000);
+        const Clock::time_point shown = waitForNumeral(n, counting::kCountIntervalMs + 2000);
         QVERIFY2(shown != Clock::time_point::max(), qPrintable(QString::number(n)));
         if (n == 1)
             qInfo("voice 1 asked for %.0f ms after the default sink changed",
@@ -621,17 +622,17 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
         desktop::run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")}).trimmed(),
         QStringLiteral("kelvaro"), 5000);
     const size_t fromOld = old->sampleCount();
-    QVERIFY(waitForNumeral(3, kStepMs + 2000) != Clock::time_point::max());
+    QVERIFY(waitForNumeral(3, counting::kCountIntervalMs + 2000) != Clock::time_point::max());
     QTest::qWait(int(seconds(QStringLiteral("v3")) * 1000) + 300);
     recorder_ = std::move(old);
     QCOMPARE(sequenceSince(fromOld), QStringLiteral("v3"));
 
-    clickOnForm5(QStringLiteral("Command3")); // stop
-    QTest::qWait(kStepMs + 300);
+    clickOnCounting(QStringLiteral("Command3")); // stop
+    QTest::qWait(counting::kCountIntervalMs + 300);
     QCOMPARE(readNumeral(), 3);
-    QVERIFY(noOtherWindows(form5_));
-    clickOnForm5(QStringLiteral("Command4")); // back
-    QVERIFY(desktop::waitForWindowGone(form5_, 3000));
+    QVERIFY(noOtherWindows(countingWindow_));
+    clickOnCounting(QStringLiteral("Command4")); // back
+    QVERIFY(desktop::waitForWindowGone(countingWindow_, 3000));
     QVERIFY(desktop::exists(menu_));
     QCOMPARE(program_.state(), QProcess::Running);
 }

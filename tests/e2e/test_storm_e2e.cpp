@@ -22,13 +22,13 @@
 #include "fastinput.h"
 #include "windownames.h"
 
+#include "arithmeticscreen.h"
+#include "countingscreen.h"
 #include "form3.h"
-#include "form4.h"
-#include "form5.h"
-#include "form7.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "readmewindow.h"
 
 #include <QAbstractButton>
@@ -231,11 +231,12 @@ void TestStormE2E::initTestCase() {
     };
     static arithmetic::Counters counters;
     static quiz::ShuffleCounter shuffleCounter;
-    add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new Form5(nullptr));
-    add(QStringLiteral("arithmetic"), "tarh", "Command1", "Command2", new Form4(nullptr, counters));
+    add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new CountingScreen(nullptr));
+    add(QStringLiteral("arithmetic"), "tarh", "Command1", "Command2",
+        new ArithmeticScreen(nullptr, counters));
     add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
-        new Form7(nullptr, shuffleCounter));
+        new QuizScreen(nullptr, shuffleCounter));
     add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new ReadMeWindow(nullptr));
     for (const Screen &s : screens_) {
         QVERIFY2(!s.controls.isEmpty(), qPrintable(s.name));
