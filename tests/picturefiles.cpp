@@ -1,24 +1,12 @@
 #include "picturefiles.h"
 
+#include "fixturebytes.h"
 #include "wmfbuilder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
-
-namespace {
-
-void put16(QByteArray &out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray &out, quint32 v) {
-    put16(out, int(v & 0xFFFF));
-    put16(out, int(v >> 16));
-}
-
-} // namespace
 
 QByteArray written(const QImage &image, const QByteArray &format) {
     QBuffer buffer;
@@ -141,20 +129,10 @@ QByteArray progressiveJpegFile(const QImage &image) {
 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian) {
     const auto u16 = [bigEndian](quint16 v) {
-        QByteArray out(2, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU16(QByteArray(2, '\0'), 0, v, bigEndian);
     };
     const auto u32 = [bigEndian](quint32 v) {
-        QByteArray out(4, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU32(QByteArray(4, '\0'), 0, v, bigEndian);
     };
     QByteArray tiff = bigEndian ? QByteArray("MM") : QByteArray("II");
     tiff += u16(42) + u32(8); // the first directory follows

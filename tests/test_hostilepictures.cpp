@@ -3,6 +3,7 @@
 // with the screen's message while Image5 keeps the picture it had, and loading
 // it never takes much more memory than the loader's decode limit.
 #include "countingscreen.h"
+#include "fixturebytes.h"
 #include "imagebox.h"
 #include "look.h"
 #include "modalanswers.h"
@@ -141,18 +142,6 @@ struct WithoutRootsReading {
     static constexpr uid_t kNobody = 65534;
 };
 
-QByteArray withU16(QByteArray data, qsizetype at, quint16 value, bool bigEndian = false) {
-    if (bigEndian)
-        qToBigEndian(value, data.data() + at);
-    else
-        qToLittleEndian(value, data.data() + at);
-    return data;
-}
-QByteArray withU32(QByteArray data, qsizetype at, quint32 value) {
-    qToLittleEndian(value, data.data() + at);
-    return data;
-}
-
 QImage redBlue(QSize size) {
     return halves(size, kRed, kBlue);
 }
@@ -209,25 +198,23 @@ QByteArray gifOfFrames(int frames) {
 // runs end the picture at once.
 QByteArray rleBitmap(qint32 width, qint32 height) {
     QByteArray out("BM");
-    const auto put32 = [&](quint32 v) { out += withU32(QByteArray(4, '\0'), 0, v); };
-    const auto put16 = [&](quint16 v) { out += withU16(QByteArray(2, '\0'), 0, v); };
     const quint32 pixelsAt = 14 + 40 + 2 * 4;
-    put32(pixelsAt + 6);
-    put32(0);
-    put32(pixelsAt);
-    put32(40);
-    put32(quint32(width));
-    put32(quint32(height));
-    put16(1);
-    put16(8);
-    put32(1); // run-length encoded, 8 bits
-    put32(6);
-    put32(2835);
-    put32(2835);
-    put32(2);
-    put32(2);
-    put32(kRed);
-    put32(kBlue);
+    put32(out, pixelsAt + 6);
+    put32(out, 0);
+    put32(out, pixelsAt);
+    put32(out, 40);
+    put32(out, quint32(width));
+    put32(out, quint32(height));
+    put16(out, 1);
+    put16(out, 8);
+    put32(out, 1); // run-length encoded, 8 bits
+    put32(out, 6);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 2);
+    put32(out, 2);
+    put32(out, kRed);
+    put32(out, kBlue);
     out += QByteArray("\x04\x00\x04\x01\x00\x01", 6); // 4 red, 4 blue, end of picture
     return out;
 }

@@ -1,3 +1,4 @@
+#include "fixturebytes.h"
 #include "picturefiles.h"
 #include "pictureloader.h"
 #include "wmf/wmfreader.h"
@@ -35,15 +36,6 @@ const char *name(Refusal refusal) {
         return "Damaged";
     }
     return "?";
-}
-
-void put16(QByteArray &out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray &out, quint32 v) {
-    put16(out, int(v & 0xFFFF));
-    put16(out, int(v >> 16));
 }
 
 QByteArray bmpFile() {

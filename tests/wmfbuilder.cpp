@@ -1,21 +1,12 @@
 #include "wmfbuilder.h"
 
+#include "fixturebytes.h"
+
 #include <QtEndian>
 
 #include <bit>
 
 namespace {
-
-void put16(QByteArray &out, int value) {
-    const quint16 v = quint16(value);
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void put32(QByteArray &out, quint32 value) {
-    put16(out, int(value & 0xFFFF));
-    put16(out, int(value >> 16));
-}
 
 // A colour as the two words of a COLORREF: 0x00BBGGRR.
 QList<int> colourWords(QRgb rgb) {

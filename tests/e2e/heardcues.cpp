@@ -1,6 +1,7 @@
 #include "heardcues.h"
 
 #include "sound/audiooutput.h"
+#include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 
 #include <QStringList>
@@ -24,29 +25,22 @@ double HeardCues::seconds(const QString &name) const {
 }
 
 std::vector<HeardCues::Heard> HeardCues::since(const Recording &recording, size_t from) const {
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples)
-            .subspan(std::min(searchFrom, recording.samples.size()));
     std::vector<Heard> heard;
-    for (const auto &[name, cue] : cues_)
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                heard.push_back({name, match});
-        }
-    std::sort(heard.begin(), heard.end(),
-              [](const Heard &a, const Heard &b) { return a.match.start < b.match.start; });
+    for (const auto &[name, match] : cuesSince(recording, from, cues_))
+        heard.push_back({name, match});
     return heard;
 }
 
 QString HeardCues::sequence(const std::vector<Heard> &heard) {
     QStringList tokens;
     for (const Heard &h : heard)
-        tokens.append(h.name + (h.match.whole ? QString() : QStringLiteral("-")));
+        tokens.append(cueToken(h.name, h.match));
     return tokens.join(QLatin1Char(' '));
+}
+
+std::vector<int16_t> cueAsPlayed(const QString &name) {
+    const auto sound = SoundBank::instance().sound(MediaPlayer::pathFor(name));
+    return sound ? scaledBy(sound->samples, 0.5) : std::vector<int16_t>();
 }
 
 bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,

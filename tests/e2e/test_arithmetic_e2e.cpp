@@ -10,8 +10,8 @@
 // here, off-screen, on an identical window: each operand is the number whose
 // drawing is nearest to it.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -24,7 +24,6 @@
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -86,9 +85,6 @@ private:
     QString heardSince(size_t from);
     // A screenshot of the whole display, kept with the other tests' ones.
     void screenshot(const QString &name) const;
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
 
     QProcess program_;
     WindowId menu_ = 0;
@@ -114,10 +110,8 @@ void TestArithmeticE2E::initTestCase() {
     scale_ = replica_->devicePixelRatioF();
 
     for (const QString &name : {QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[name] = cueAsPlayed(name);
+        QVERIFY2(!cues_[name].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     recorder_ =
         std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
@@ -137,7 +131,7 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(desktop::waitUntilDrawn(screen_, 3000));
     // The faces show only once an answer is judged.
     QTRY_COMPARE_WITH_TIMEOUT(readFace(grabScreen()), QStringLiteral("none"), 3000);
-    screenshot(shotName(QStringLiteral("arithmetic-opened")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-opened")));
 
     // Start before an operation is chosen only asks for one.
     desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
@@ -145,7 +139,7 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), screen_);
     QVERIFY(desktop::waitUntilDrawn(box, 3000));
-    screenshot(shotName(QStringLiteral("arithmetic-choose-operation")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-choose-operation")));
     desktop::key(QStringLiteral("Return"));
     QVERIFY(desktop::waitForWindowGone(box, 3000));
 }
@@ -171,7 +165,7 @@ void TestArithmeticE2E::answerProblems() {
     desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
     if (addition) {
         QTest::qWait(800);
-        screenshot(shotName(QStringLiteral("arithmetic-drawing")));
+        screenshot(desktop::densityName(QStringLiteral("arithmetic-drawing")));
     }
     int first = 0;
     int second = 0;
@@ -194,8 +188,8 @@ void TestArithmeticE2E::answerProblems() {
     QImage grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kRightWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString::number(answer));
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-right")
-                                 : QStringLiteral("arithmetic-right-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-right")
+                                             : QStringLiteral("arithmetic-right-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("2"));
 
     from = recorder_->sampleCount();
@@ -204,8 +198,8 @@ void TestArithmeticE2E::answerProblems() {
     grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kWrongWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString());
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-wrong")
-                                 : QStringLiteral("arithmetic-wrong-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-wrong")
+                                             : QStringLiteral("arithmetic-wrong-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("4"));
 }
 
@@ -346,20 +340,9 @@ QString TestArithmeticE2E::heardSince(size_t from) {
         longest = std::max(longest, cue.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(longest * 1000 / AudioOutput::rate) +
                                 400ms);
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<size_t, QString>> found;
-    for (const auto &[name, cue] : cues_)
-        for (const CueMatch &match : findCue(samples, cue))
-            if (match.start + searchFrom + monitorSkip >= from)
-                found.emplace_back(match.start,
-                                   QString(name).remove(QStringLiteral(".mp3")).remove(u'\\'));
-    std::sort(found.begin(), found.end());
     QStringList heard;
-    for (const auto &[start, name] : found)
-        heard << name;
+    for (const auto &[name, match] : cuesSince(recorder_->recording(), from, cues_))
+        heard << QString(name).remove(QStringLiteral(".mp3")).remove(u'\\');
     return heard.join(u' ');
 }
 

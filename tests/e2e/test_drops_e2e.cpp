@@ -527,10 +527,7 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         // that the drag was over.
         std::this_thread::sleep_for(300ms);
     } else {
-        QElapsedTimer clock;
-        clock.start();
-        while (cues_->since(recorder_->recording(), before).empty() && clock.elapsed() < 10000)
-            std::this_thread::sleep_for(20ms);
+        waitForCues([&] { return cues_->since(recorder_->recording(), before); }, 10000);
         // Any cue that followed would have been asked for at once.
         std::this_thread::sleep_for(150ms);
     }

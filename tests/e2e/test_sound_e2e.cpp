@@ -3,7 +3,7 @@
 // it should be, and how soon; that the sink rests between cues; and that a
 // stalled server does not make the program hoard cues. Run through
 // desktop-session.sh, on PulseAudio or on PipeWire.
-#include "soundmatch.h"
+#include "heardcues.h"
 #include "soundrecorder.h"
 
 #include "countingscreen.h"
@@ -185,25 +185,10 @@ TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle
     std::this_thread::sleep_for(settle);
     Heard heard;
     heard.recording = recorder_->recording();
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(heard.recording.samples).subspan(searchFrom);
-    std::vector<std::pair<CueMatch, QString>> found;
-    for (const auto &[name, cue] : cues_) {
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                found.emplace_back(match, name);
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto &a, const auto &b) { return a.first.start < b.first.start; });
     QStringList tokens;
-    for (const auto &[match, name] : found) {
-        tokens.append(QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')) +
-                      (match.whole ? QString() : QStringLiteral("-")));
+    for (const auto &[name, match] : cuesSince(heard.recording, from, cues_)) {
+        tokens.append(cueToken(
+            QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')), match));
         heard.matches.push_back(match);
     }
     heard.sequence = tokens.join(QLatin1Char(' '));

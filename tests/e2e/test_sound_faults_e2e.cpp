@@ -13,8 +13,8 @@
 // monitors; the counting screen's numeral is read off the screen by comparing
 // it with the same label drawn here on an identical, off-screen window.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
 #include "soundrecorder.h"
 #include "tableboard.h"
 #include "windownames.h"
@@ -176,13 +176,11 @@ void TestSoundFaultsE2E::initTestCase() {
     for (int n = 1; n <= kCountTo; ++n)
         names << voiceName(n);
     for (const QString &name : names) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
         QString key = name;
         key.remove(QStringLiteral(".mp3")).remove(u'\\');
         key.replace(QStringLiteral("wav"), QStringLiteral("v"));
-        cues_[key] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[key] = cueAsPlayed(name);
+        QVERIFY2(!cues_[key].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     qInfo("cue lengths: right %.0f ms, wrong %.0f ms, voice 3 %.0f ms", seconds("2") * 1000,
           seconds("4") * 1000, seconds("v3") * 1000);
@@ -340,22 +338,7 @@ Clock::time_point TestSoundFaultsE2E::waitForNumeral(int n, int timeoutMs) {
 }
 
 std::vector<std::pair<QString, CueMatch>> TestSoundFaultsE2E::heardSince(size_t from) const {
-    const Recording recording = recorder_->recording();
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples)
-            .subspan(std::min(searchFrom, recording.samples.size()));
-    std::vector<std::pair<QString, CueMatch>> heard;
-    for (const auto &[name, cue] : cues_)
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                heard.emplace_back(name, match);
-        }
-    std::sort(heard.begin(), heard.end(),
-              [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
+    const auto heard = cuesSince(recorder_->recording(), from, cues_);
     // Voices that begin alike ("ثلاثة", "ثمانية") both match where either
     // sounds: the one that matches longer there is the one heard.
     std::vector<std::pair<QString, CueMatch>> distinct;
@@ -371,10 +354,7 @@ std::vector<std::pair<QString, CueMatch>> TestSoundFaultsE2E::heardSince(size_t 
 }
 
 QString TestSoundFaultsE2E::sequenceSince(size_t from) const {
-    QStringList tokens;
-    for (const auto &[name, match] : heardSince(from))
-        tokens << name + (match.whole ? QString() : QStringLiteral("-"));
-    return tokens.join(u' ');
+    return cueTokens(heardSince(from)).join(u' ');
 }
 
 void TestSoundFaultsE2E::drawingScreensWorkWithoutServer_data() {
@@ -524,10 +504,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     from = recorder_->sampleCount();
     shown[3] = waitForNumeral(3, counting::kCountIntervalMs + 2000);
     QVERIFY(shown[3] != Clock::time_point::max());
-    QElapsedTimer clock;
-    clock.start();
-    while (heardSince(from).empty() && clock.elapsed() < 2000)
-        QTest::qWait(5);
+    waitForCues([&] { return heardSince(from); }, 2000, 5);
     QVERIFY(soundServer(QStringLiteral("kill")));
     const Clock::time_point killed = Clock::now();
     QTest::qWait(100);

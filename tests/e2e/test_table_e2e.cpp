@@ -64,9 +64,6 @@ private:
     bool slotShowsText(int row) const;
     // Drags and waits until the cue it caused has sounded whole; the cues heard.
     QString dragAndListen(Qt::MouseButton button, QPoint from, QPoint to);
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
     QString peerSays(const QString &prefix, int timeoutMs = 5000);
 
     qreal scale_ = 1;
@@ -141,7 +138,7 @@ QString TestTableE2E::peerSays(const QString &prefix, int timeoutMs) {
 }
 
 void TestTableE2E::opensWithNoTableChosen() {
-    desktop::screenshotWindow(shotName(QStringLiteral("table-opened")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-opened")), window_);
     // No table is chosen: the slots take no drop, and nothing sounds.
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QString());
     QVERIFY(!slotShowsText(3));
@@ -180,7 +177,7 @@ void TestTableE2E::everyButtonDragsATile() {
         // which is wrong for row 10 (60).
         QCOMPARE(dragAndListen(button, tile(number), slotOfRow(10)), QStringLiteral("4"));
         QVERIFY(!slotShowsText(10));
-        desktop::screenshotWindow(shotName(QStringLiteral("table-answers")), window_);
+        desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-answers")), window_);
         return;
     }
     QCOMPARE(dragAndListen(button, tile(number), slotOfRow(row)), QStringLiteral("2"));
@@ -253,7 +250,7 @@ void TestTableE2E::checkBoxShowsTheProducts() {
     desktop::click(onScreen(QStringLiteral("Check1")));
     QTest::qWait(400);
     QVERIFY(slotShowsText(10)); // the product "60" stands where the empty slot stood
-    desktop::screenshotWindow(shotName(QStringLiteral("table-products")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-products")), window_);
     // A little aside: xdotool waits for ever to move the pointer where it is.
     desktop::click(onScreen(QStringLiteral("Check1")) + QPoint(3, 1));
     QTest::qWait(400);
