@@ -1,4 +1,5 @@
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
 #include "sound/soundbank.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -165,6 +167,9 @@ private slots:
     void decodingStopsAtMaxSeconds();
     void brokenFileDecodesToNothingOrBoundedSound_data();
     void brokenFileDecodesToNothingOrBoundedSound();
+    void cuesAreNamedForTheirPurpose_data();
+    void cuesAreNamedForTheirPurpose();
+    void everyCueHasItsOwnFile();
     void programSoundsDecode();
 
     void pathForIsUnderApplicationFolder_data();
@@ -293,8 +298,45 @@ void TestSound::brokenFileDecodesToNothingOrBoundedSound() {
     QVERIFY2(pcm->seconds() <= atMostSeconds, qPrintable(QString::number(pcm->samples.size())));
 }
 
+void TestSound::cuesAreNamedForTheirPurpose_data() {
+    QTest::addColumn<QString>("cue");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("right answer") << cues::rightAnswer() << QStringLiteral("\\2.mp3");
+    QTest::addRow("wrong answer") << cues::wrongAnswer() << QStringLiteral("\\4.mp3");
+    QTest::addRow("number 1") << cues::number(1) << QStringLiteral("\\wav\\1.mp3");
+    QTest::addRow("number 7") << cues::number(7) << QStringLiteral("\\wav\\7.mp3");
+    QTest::addRow("number 50") << cues::number(50) << QStringLiteral("\\wav\\50.mp3");
+    QTest::addRow("no number 0") << cues::number(0) << QString();
+    QTest::addRow("no number 51") << cues::number(51) << QString();
+    QTest::addRow("no such purpose") << cues::fileFor(QStringLiteral("number")) << QString();
+}
+
+void TestSound::cuesAreNamedForTheirPurpose() {
+    QFETCH(QString, cue);
+    QFETCH(QString, name);
+    QCOMPARE(cue, name);
+}
+
+void TestSound::everyCueHasItsOwnFile() {
+    // The counting screen's voices run 1 to 50 with no gap, beside the two
+    // answer cues; no two purposes share a file or a name.
+    for (int n = 1; n <= 50; ++n)
+        QVERIFY2(!cues::number(n).isEmpty(), qPrintable(QString::number(n)));
+    const QStringList names = cues::names();
+    QCOMPARE(names.size(), qsizetype(cues::table().size()));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QSet<QString> purposes;
+    for (const cues::Cue &cue : cues::table())
+        purposes.insert(QString::fromLatin1(cue.purpose));
+    QCOMPARE(purposes.size(), names.size());
+    QVERIFY(names.contains(cues::rightAnswer()));
+    QVERIFY(names.contains(cues::wrongAnswer()));
+}
+
 void TestSound::programSoundsDecode() {
-    for (const QString &name : MediaPlayer::soundNames()) {
+    // Every cue of the table is a file in the build's sound folder: a cue
+    // left out of the build's copy fails here.
+    for (const QString &name : cues::names()) {
         QString relative = name;
         const QString path = QStringLiteral(KELVARO_APP_DIR) + relative.replace('\\', '/');
         const std::optional<Pcm> pcm = decodeMp3(path, AudioOutput::rate);

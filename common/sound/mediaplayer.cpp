@@ -1,6 +1,7 @@
 #include "mediaplayer.h"
 
 #include "audiooutput.h"
+#include "cues.h"
 #include "soundbank.h"
 
 #include <QCoreApplication>
@@ -48,17 +49,10 @@ QString MediaPlayer::pathFor(const QString &name) {
     return QCoreApplication::applicationDirPath() + relative;
 }
 
-QStringList MediaPlayer::soundNames() {
-    QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
-    for (int n = 1; n <= 50; ++n)
-        names.append(QStringLiteral("\\wav\\%1.mp3").arg(n));
-    return names;
-}
-
 void MediaPlayer::prepare() {
     AudioOutput::instance();
     QStringList paths;
-    for (const QString &name : soundNames())
+    for (const QString &name : cues::names())
         paths.append(pathFor(name));
     SoundBank::instance().preload(paths);
 }

@@ -22,8 +22,6 @@ public:
     // The application folder followed by name, its backslashes turned into
     // directory separators.
     static QString pathFor(const QString &name);
-    // The names of the program's sound files.
-    static QStringList soundNames();
     // Opens the sound output and decodes all the program's sound files in the
     // background, so that the first cues play at once. Called once from main().
     static void prepare();

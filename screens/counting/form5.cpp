@@ -9,6 +9,7 @@
 #include "pictureloader.h"
 #include "pictures.h"
 #include "roundedshape.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
 #include "twips.h"
@@ -392,7 +393,7 @@ void Form5::Label1_Change() {
         const int n = static_cast<int>(x);
         for (int i = 0; i < n; ++i)
             Image1[i]->show();
-        MediaPlayer1->play(QStringLiteral("\\wav\\%1.mp3").arg(n));
+        MediaPlayer1->play(cues::number(n));
     }
 }
 
