@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
@@ -112,9 +113,9 @@ bool writeFile(const QString &path, const QByteArray &content) {
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// The name under which a player finds `path`, relative to the application folder.
+// The name under which a player finds `path`, relative to the sound folder.
 QString nameFor(const QString &path) {
-    return QLatin1Char('\\') + QDir(QCoreApplication::applicationDirPath())
+    return QLatin1Char('\\') + QDir(MediaPlayer::soundFolder())
                                    .relativeFilePath(path)
                                    .replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
@@ -172,8 +173,9 @@ private slots:
     void everyCueHasItsOwnFile();
     void programSoundsDecode();
 
-    void pathForIsUnderApplicationFolder_data();
-    void pathForIsUnderApplicationFolder();
+    void pathForIsUnderSoundFolder_data();
+    void pathForIsUnderSoundFolder();
+    void soundFolderIsTheFirstHoldingTheCues();
     void requestsAreSignalledBeforeReturning();
     void requestsWithoutSoundServerReturnAtOnceSilently();
     void idleOutputDoesNotWakeUp();
@@ -347,17 +349,43 @@ void TestSound::programSoundsDecode() {
     }
 }
 
-void TestSound::pathForIsUnderApplicationFolder_data() {
+void TestSound::pathForIsUnderSoundFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("relative");
     QTest::addRow("right-answer cue") << QStringLiteral("\\2.mp3") << QStringLiteral("/2.mp3");
     QTest::addRow("voice cue") << QStringLiteral("\\wav\\7.mp3") << QStringLiteral("/wav/7.mp3");
 }
 
-void TestSound::pathForIsUnderApplicationFolder() {
+void TestSound::pathForIsUnderSoundFolder() {
     QFETCH(QString, name);
     QFETCH(QString, relative);
-    QCOMPARE(MediaPlayer::pathFor(name), QCoreApplication::applicationDirPath() + relative);
+    QCOMPARE(MediaPlayer::pathFor(name), MediaPlayer::soundFolder() + relative);
+    // The test lies outside the program's folder and finds the build's sounds
+    // through KELVARO_SOUND_DIR.
+    QVERIFY(QFileInfo::exists(MediaPlayer::pathFor(cues::rightAnswer())));
+}
+
+void TestSound::soundFolderIsTheFirstHoldingTheCues() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString installed = root.filePath(QStringLiteral("installed"));
+    const QString beside = root.filePath(QStringLiteral("beside"));
+    const QString setting = root.filePath(QStringLiteral("setting"));
+    const QString cue = QLatin1Char('/') + cues::fileFor(QStringLiteral("right-answer"));
+    const QStringList order{installed, beside, setting};
+    for (const QString &folder : order)
+        QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), QString());
+    // A folder with other files but not the cue does not count.
+    QVERIFY(writeFile(installed + QStringLiteral("/other.mp3"), fixture(mono22050)));
+    QVERIFY(writeFile(setting + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), setting);
+    QVERIFY(writeFile(beside + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), beside);
+    QVERIFY(writeFile(installed + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), installed);
+    // An unset place (an empty variable) is passed over.
+    QCOMPARE(MediaPlayer::firstSoundFolder({QString(), setting}), setting);
 }
 
 void TestSound::requestsAreSignalledBeforeReturning() {

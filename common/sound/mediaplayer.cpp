@@ -5,6 +5,7 @@
 #include "soundbank.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -46,7 +47,25 @@ int MediaPlayer::liveVoices() {
 QString MediaPlayer::pathFor(const QString &name) {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QCoreApplication::applicationDirPath() + relative;
+    return soundFolder() + relative;
+}
+
+QString MediaPlayer::firstSoundFolder(const QStringList &folders) {
+    const QString cue = cues::fileFor(QStringLiteral("right-answer"));
+    for (const QString &folder : folders)
+        if (!folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + cue).isFile())
+            return folder;
+    return {};
+}
+
+QString MediaPlayer::soundFolder() {
+    static const QString folder = [] {
+        const QString beside = QCoreApplication::applicationDirPath();
+        const QString found = firstSoundFolder({QStringLiteral(KELVARO_INSTALLED_SOUND_DIR), beside,
+                                                qEnvironmentVariable("KELVARO_SOUND_DIR")});
+        return found.isEmpty() ? beside : found;
+    }();
+    return folder;
 }
 
 void MediaPlayer::prepare() {

@@ -19,9 +19,20 @@ public:
     void play(const QString &name);
     void stop();
 
-    // The application folder followed by name, its backslashes turned into
+    // The sound folder followed by name, its backslashes turned into
     // directory separators.
     static QString pathFor(const QString &name);
+    // Where the program's sound files are: the first of these folders that
+    // holds the right-answer cue, found once for the run:
+    //   1. the installed place (the install prefix's lib/kelvaro),
+    //   2. the executable's folder (the build tree's bin/, or an installed tree
+    //      moved elsewhere),
+    //   3. the folder in the environment variable KELVARO_SOUND_DIR, which the
+    //      tests set, their executables lying elsewhere.
+    // The executable's folder when none does (then nothing sounds).
+    static QString soundFolder();
+    // The first of `folders` that holds the right-answer cue; empty if none.
+    static QString firstSoundFolder(const QStringList &folders);
     // Opens the sound output and decodes all the program's sound files in the
     // background, so that the first cues play at once. Called once from main().
     static void prepare();

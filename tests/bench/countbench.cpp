@@ -48,6 +48,9 @@ void figure(const char *name, double value, const char *unit, const char *target
 } // namespace
 
 int main(int argc, char **argv) {
+    // The voices come from the build's sound folder unless told otherwise.
+    if (!qEnvironmentVariableIsSet("KELVARO_SOUND_DIR"))
+        qputenv("KELVARO_SOUND_DIR", KELVARO_APP_DIR);
     QApplication app(argc, argv);
     look::applyApplicationLook(app);
     MediaPlayer::prepare();
