@@ -11,7 +11,9 @@
 
 namespace {
 std::atomic<int> livePlayers{0};
-}
+// Every player plays at half the sound's level (a volume of 50 of 100).
+constexpr double kGain = 0.5;
+} // namespace
 
 MediaPlayer::MediaPlayer(QObject *parent) : QObject(parent), voice_(AudioOutput::newVoice()) {
     setObjectName(QStringLiteral("MediaPlayer1"));
@@ -27,8 +29,7 @@ MediaPlayer::~MediaPlayer() {
 void MediaPlayer::play(const QString &name) {
     hasPlayed_ = true;
     // A cue that cannot sound still ends the one before it.
-    AudioOutput::instance().play(voice_, SoundBank::instance().sound(pathFor(name)),
-                                 volume() / 100.0);
+    AudioOutput::instance().play(voice_, SoundBank::instance().sound(pathFor(name)), kGain);
     emit played(name);
 }
 

@@ -42,13 +42,6 @@ public:
     // How many players are alive: each is a voice that can sound.
     static int liveVoices();
 
-    // The player's fixed settings.
-    int volume() const { return 50; } // of 100
-    bool autoStart() const { return true; }
-    int playCount() const { return 1; }
-    bool mute() const { return false; }
-    bool errorDialogs() const { return false; }
-
 signals:
     // Emitted on every request, before play() and stop() return, whether or not
     // anything is heard.
