@@ -51,6 +51,9 @@ void figure(const char *name, double value, const char *unit, const QString &lim
 } // namespace
 
 int main(int argc, char **argv) {
+    // The voices come from the build's sound folder unless told otherwise.
+    if (!qEnvironmentVariableIsSet("KELVARO_SOUND_DIR"))
+        qputenv("KELVARO_SOUND_DIR", KELVARO_APP_DIR);
     QApplication app(argc, argv);
     const bool quick = qEnvironmentVariableIsSet("KELVARO_BENCH_QUICK");
     look::applyApplicationLook(app);

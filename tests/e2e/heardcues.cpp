@@ -1,21 +1,24 @@
 #include "heardcues.h"
 
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTest>
 
 #include <algorithm>
 
 HeardCues::HeardCues(const QString &appFolder) {
-    for (const char *name : {"2", "4"}) {
-        const auto sound =
-            SoundBank::instance().sound(appFolder + QStringLiteral("/%1.mp3").arg(name));
+    for (const QString &file : {cues::fileFor(QStringLiteral("right-answer")),
+                                cues::fileFor(QStringLiteral("wrong-answer"))}) {
+        const auto sound = SoundBank::instance().sound(appFolder + QLatin1Char('/') + file);
         if (!sound)
             return;
-        cues_[QLatin1String(name)] = scaledBy(sound->samples, 0.5); // a player plays at 50 of 100
+        // Named by the file's base name, "2" or "4"; a player plays at 50 of 100.
+        cues_[QFileInfo(file).completeBaseName()] = scaledBy(sound->samples, 0.5);
     }
 }
 

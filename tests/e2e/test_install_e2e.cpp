@@ -8,7 +8,7 @@
 
 #include "look.h"
 #include "mainmenu.h"
-#include "sound/mediaplayer.h"
+#include "sound/cues.h"
 #include "sound/mp3decoder.h"
 #include "twips.h"
 
@@ -131,7 +131,7 @@ void TestInstallE2E::installedProgramStartsAndReadsItsSounds() {
 
     // It decodes every sound file at start-up, from the folder it runs from.
     QSet<QString> expected;
-    for (const QString &name : MediaPlayer::soundNames()) {
+    for (const QString &name : cues::names()) {
         QString relative = name;
         expected.insert(appDir() + relative.replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
