@@ -372,20 +372,20 @@ void TestSound::soundFolderIsTheFirstHoldingTheCues() {
     const QString beside = root.filePath(QStringLiteral("beside"));
     const QString setting = root.filePath(QStringLiteral("setting"));
     const QString cue = QLatin1Char('/') + cues::fileFor(QStringLiteral("right-answer"));
-    const QStringList order{installed, beside, setting};
+    const QStringList order{setting, beside, installed};
     for (const QString &folder : order)
         QVERIFY(QDir().mkpath(folder));
     QCOMPARE(MediaPlayer::firstSoundFolder(order), QString());
     // A folder with other files but not the cue does not count.
-    QVERIFY(writeFile(installed + QStringLiteral("/other.mp3"), fixture(mono22050)));
-    QVERIFY(writeFile(setting + cue, fixture(mono22050)));
-    QCOMPARE(MediaPlayer::firstSoundFolder(order), setting);
-    QVERIFY(writeFile(beside + cue, fixture(mono22050)));
-    QCOMPARE(MediaPlayer::firstSoundFolder(order), beside);
+    QVERIFY(writeFile(setting + QStringLiteral("/other.mp3"), fixture(mono22050)));
     QVERIFY(writeFile(installed + cue, fixture(mono22050)));
     QCOMPARE(MediaPlayer::firstSoundFolder(order), installed);
+    QVERIFY(writeFile(beside + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), beside);
+    QVERIFY(writeFile(setting + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), setting);
     // An unset place (an empty variable) is passed over.
-    QCOMPARE(MediaPlayer::firstSoundFolder({QString(), setting}), setting);
+    QCOMPARE(MediaPlayer::firstSoundFolder({QString(), beside}), beside);
 }
 
 void TestSound::requestsAreSignalledBeforeReturning() {

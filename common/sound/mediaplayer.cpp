@@ -62,8 +62,8 @@ QString MediaPlayer::firstSoundFolder(const QStringList &folders) {
 QString MediaPlayer::soundFolder() {
     static const QString folder = [] {
         const QString beside = QCoreApplication::applicationDirPath();
-        const QString found = firstSoundFolder({QStringLiteral(KELVARO_INSTALLED_SOUND_DIR), beside,
-                                                qEnvironmentVariable("KELVARO_SOUND_DIR")});
+        const QString found = firstSoundFolder({qEnvironmentVariable("KELVARO_SOUND_DIR"), beside,
+                                                QStringLiteral(KELVARO_INSTALLED_SOUND_DIR)});
         return found.isEmpty() ? beside : found;
     }();
     return folder;

@@ -24,11 +24,12 @@ public:
     static QString pathFor(const QString &name);
     // Where the program's sound files are: the first of these folders that
     // holds the right-answer cue, found once for the run:
-    //   1. the installed place (the install prefix's lib/kelvaro),
-    //   2. the executable's folder (the build tree's bin/, or an installed tree
-    //      moved elsewhere),
-    //   3. the folder in the environment variable KELVARO_SOUND_DIR, which the
-    //      tests set, their executables lying elsewhere.
+    //   1. the folder in the environment variable KELVARO_SOUND_DIR, when set
+    //      (the tests set it, their executables lying elsewhere, so that they
+    //      play the build's sounds even where Kelvaro is installed too),
+    //   2. the executable's folder (the build tree's bin/, the installed
+    //      lib/kelvaro, or an installed tree moved elsewhere),
+    //   3. the installed place (the install prefix's lib/kelvaro).
     // The executable's folder when none does (then nothing sounds).
     static QString soundFolder();
     // The first of `folders` that holds the right-answer cue; empty if none.

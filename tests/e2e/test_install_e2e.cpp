@@ -117,6 +117,8 @@ void TestInstallE2E::installedProgramStartsAndReadsItsSounds() {
     // Started by name, as a desktop entry's Exec=kelvaro starts it.
     QProcessEnvironment env = desktop::programEnvironment();
     env.insert(QStringLiteral("PATH"), prefix_.filePath(QStringLiteral("bin")) + ":/usr/bin:/bin");
+    // As a user starts it: no setting points it at the build's sounds.
+    env.remove(QStringLiteral("KELVARO_SOUND_DIR"));
     program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral("/bin/sh"), {"-c", "exec kelvaro"});
