@@ -22,6 +22,7 @@
 // single measurement is on stderr.
 // Exits 1, saying why, when a window does not come or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
 #include "windownames.h"
@@ -64,24 +65,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 int fail(const QString &why) {
-    fprintf(stderr, "boardbench: %s\n", qPrintable(why));
-    return 1;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void figure(const char *name, double value, const char *limit) {
-    printf("figure %s %.1f ms %s\n", name, value, limit);
-    fflush(stdout);
+    return bench::fail("boardbench", qPrintable(why));
 }
 
 pid_t spawn(const std::vector<std::string> &args) {
@@ -227,7 +212,7 @@ int open(Bench &bench, int runs) {
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
-        opens.push_back(ms(*drawn - clicked));
+        opens.push_back(bench::milliseconds(*drawn - clicked));
         fprintf(stderr, "boardbench: menu click to the table drawn in %.1f ms\n", opens.back());
         if (i + 1 == runs)
             break;
@@ -238,7 +223,7 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
     }
     // Against the bare window's whole start-up.
-    figure("table-open", median(opens), "<=@startup-bare");
+    bench::figure("table-open", bench::median(opens), "ms", "<=@startup-bare");
     return 0;
 }
 
@@ -269,14 +254,15 @@ int answer(Bench &bench, int runs) {
         std::this_thread::sleep_for(cueTime);
         const auto heard = cues.since(recorder.recording(), before);
         if (!heard.empty())
-            monitor.push_back(ms(recorder.recording().timeOf(heard.front().match.start) - played));
+            monitor.push_back(bench::milliseconds(
+                recorder.recording().timeOf(heard.front().match.start) - played));
     }
     output.stop(voice);
     if (monitor.empty())
         return fail(QStringLiteral("nothing recorded from the sink"));
     std::sort(monitor.begin(), monitor.end());
     const double monitorMs = monitor[monitor.size() / 2];
-    figure("monitor-delay", monitorMs, "-");
+    bench::figure("monitor-delay", monitorMs, "ms", "-");
 
     desktop::click(bench.inTable(window, QRect(5040, 240, 975, 495))); // table 6
     QThread::msleep(300);
@@ -299,14 +285,14 @@ int answer(Bench &bench, int runs) {
         if (heard.empty())
             return fail(QStringLiteral("no cue after the drop of %1").arg(number));
         const Clock::time_point arrived = recorder.recording().timeOf(heard.front().match.start);
-        fromStart.push_back(ms(arrived - start) - monitorMs);
-        fromEnd.push_back(ms(arrived - end) - monitorMs);
+        fromStart.push_back(bench::milliseconds(arrived - start) - monitorMs);
+        fromEnd.push_back(bench::milliseconds(arrived - end) - monitorMs);
         fprintf(stderr, "boardbench: release to the cue in %.1f ms (%.1f from xdotool's end)\n",
                 fromStart.back(), fromEnd.back());
     }
     // One frame of the program's own work, the xdotool that releases counted in.
-    figure("table-release-to-cue", median(fromStart), "<=16");
-    figure("table-release-to-cue-from-xdotool-end", median(fromEnd), "-");
+    bench::figure("table-release-to-cue", bench::median(fromStart), "ms", "<=16");
+    bench::figure("table-release-to-cue-from-xdotool-end", bench::median(fromEnd), "ms", "-");
     return 0;
 }
 

@@ -278,6 +278,28 @@ QProcessEnvironment programEnvironment() {
     return env;
 }
 
+void stopProcess(QProcess &process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished();
+}
+
+QString lineFrom(QProcess &process, const QString &prefix, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (process.canReadLine() || process.waitForReadyRead(50)) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).chopped(1);
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size());
+            }
+        }
+    }
+    return QStringLiteral("(nothing)");
+}
+
 QList<WindowId> windowsNamed(const QString &pattern) {
     const QRegularExpression re(pattern);
     Display &display = Display::get();

@@ -46,6 +46,22 @@ std::vector<int16_t> cueAsPlayed(const QString &name) {
     return sound ? scaledBy(sound->samples, 0.5) : std::vector<int16_t>();
 }
 
+bool cuesAsPlayed(const QStringList &names, std::map<QString, std::vector<int16_t>> &cues,
+                  QString *missing) {
+    for (const QString &name : names) {
+        cues[name] = cueAsPlayed(name);
+        if (cues[name].empty()) {
+            *missing = MediaPlayer::pathFor(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<SoundRecorder> recordTheSink(int rate) {
+    return std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+}
+
 bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
                    std::unique_ptr<SoundRecorder> &recorder, QString *failure) {
     cues = std::make_unique<HeardCues>(appFolder);
@@ -53,7 +69,7 @@ bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
         *failure = QStringLiteral("the program's cues are missing");
         return false;
     }
-    recorder = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    recorder = recordTheSink(AudioOutput::rate);
     if (!QTest::qWaitFor([&] { return recorder->isRecording(); }, 5000)) {
         *failure = QStringLiteral("the recording of the sink did not start within 5 s");
         return false;

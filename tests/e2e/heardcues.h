@@ -18,6 +18,13 @@
 // scaled as a player sends it (at 50 of 100); empty when the sound cannot be
 // read.
 std::vector<int16_t> cueAsPlayed(const QString &name);
+// The named sounds as cueAsPlayed() gives them, by name; false, with the path of
+// the first that cannot be read in `missing`, when one cannot.
+bool cuesAsPlayed(const QStringList &names, std::map<QString, std::vector<int16_t>> &cues,
+                  QString *missing);
+// A recording of the test desktop's sink, where the program plays (its monitor
+// "kelvaro.monitor", on the session's default sound server).
+std::unique_ptr<SoundRecorder> recordTheSink(int rate);
 
 // The cues, each under the name a test knows it by, that begin at or after
 // sample `from` of the recording, in order (cues that begin together in the

@@ -12,6 +12,7 @@
 #include "desktop.h"
 #include "heardcues.h"
 #include "programmenu.h"
+#include "replicas.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -91,9 +92,7 @@ private:
     WindowId screen_ = 0;
     QPoint origin_; // the screen's client area on the display
     qreal scale_ = 1;
-    std::unique_ptr<MainMenu> menuReplica_;
-    arithmetic::Counters replicaCounters_;
-    std::unique_ptr<ArithmeticScreen> replica_;
+    Replicas replicas_;
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
@@ -101,20 +100,19 @@ private:
 void TestArithmeticE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<MainMenu>();
-    menuReplica_->show();
-    replica_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
-    replica_->show();
+    replicas_.menu = std::make_unique<MainMenu>();
+    replicas_.menu->show();
+    replicas_.arithmetic =
+        std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
+    replicas_.arithmetic->show();
     // On the screen the slot is enabled by the first draw.
     element(board::kFirstSlot)->setEnabled(true);
-    scale_ = replica_->devicePixelRatioF();
+    scale_ = replicas_.arithmetic->devicePixelRatioF();
 
-    for (const QString &name : {QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}) {
-        cues_[name] = cueAsPlayed(name);
-        QVERIFY2(!cues_[name].empty(), qPrintable(MediaPlayer::pathFor(name)));
-    }
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QString missing;
+    QVERIFY2(cuesAsPlayed({QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}, cues_, &missing),
+             qPrintable(missing));
+    recorder_ = recordTheSink(AudioOutput::rate);
 
     QString failure;
     menu_ = startProgramWithMenu(program_, 3000, &failure);
@@ -122,7 +120,7 @@ void TestArithmeticE2E::initTestCase() {
 }
 
 void TestArithmeticE2E::screenOpensFromTheMenu() {
-    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("tarh")));
+    QVERIFY(clickMenuCommand(menu_, *replicas_.menu, scale_, QStringLiteral("tarh")));
     screen_ = desktop::waitForWindow(kArithmeticName, 5000);
     QVERIFY(screen_);
     const QRect place = desktop::geometry(screen_);
@@ -134,7 +132,8 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     screenshot(desktop::densityName(QStringLiteral("arithmetic-opened")));
 
     // Start before an operation is chosen only asks for one.
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command2"))));
     const WindowId box = desktop::waitForWindow(QStringLiteral("^Kelvaro$"), 5000);
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), screen_);
@@ -160,9 +159,10 @@ void TestArithmeticE2E::answerProblems() {
     QFETCH(int, bound);
     const bool addition = operation == QLatin1String("Option1");
 
-    desktop::click(onScreen(replica_->findChild<QRadioButton *>(operation)));
-    desktop::click(onScreen(replica_->findChild<QRadioButton *>(range)));
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
+    desktop::click(onScreen(replicas_.arithmetic->findChild<QRadioButton *>(operation)));
+    desktop::click(onScreen(replicas_.arithmetic->findChild<QRadioButton *>(range)));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command2"))));
     if (addition) {
         QTest::qWait(800);
         screenshot(desktop::densityName(QStringLiteral("arithmetic-drawing")));
@@ -204,16 +204,14 @@ void TestArithmeticE2E::answerProblems() {
 }
 
 void TestArithmeticE2E::leaveTheScreen() {
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1"))));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command1"))));
     QVERIFY(desktop::waitForWindowGone(screen_, 3000));
     QVERIFY(desktop::exists(menu_));
 }
 
 void TestArithmeticE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 
@@ -226,22 +224,22 @@ void TestArithmeticE2E::screenshot(const QString &name) const {
 }
 
 QImage TestArithmeticE2E::part(const QImage &grab, const QWidget *widget) const {
-    const QRect place(widget->mapTo(replica_.get(), QPoint(0, 0)) * scale_,
+    const QRect place(widget->mapTo(replicas_.arithmetic.get(), QPoint(0, 0)) * scale_,
                       widget->size() * scale_);
     return grab.copy(place);
 }
 
 QImage TestArithmeticE2E::drawn(QWidget *widget) const {
     // The window draws it with what lies behind, as on the screen.
-    const QRect place(widget->mapTo(replica_.get(), QPoint(0, 0)), widget->size());
-    QImage image = replica_->grab(place).toImage();
+    const QRect place(widget->mapTo(replicas_.arithmetic.get(), QPoint(0, 0)), widget->size());
+    QImage image = replicas_.arithmetic->grab(place).toImage();
     image.setDevicePixelRatio(1);
     return image;
 }
 
 QString TestArithmeticE2E::readLabel(const QImage &grab, const QString &name,
                                      const QStringList &candidates) {
-    auto *label = replica_->findChild<CaptionLabel *>(name);
+    auto *label = replicas_.arithmetic->findChild<CaptionLabel *>(name);
     if (!label)
         qFatal("no label %s", qPrintable(name));
     const QImage shown = part(grab, label);
@@ -262,8 +260,8 @@ QString TestArithmeticE2E::readLabel(const QImage &grab, const QString &name,
 }
 
 QString TestArithmeticE2E::readFace(const QImage &grab) {
-    auto *smiling = replica_->findChild<ImageBox *>(QStringLiteral("Image1"));
-    auto *frowning = replica_->findChild<ImageBox *>(QStringLiteral("Image2"));
+    auto *smiling = replicas_.arithmetic->findChild<ImageBox *>(QStringLiteral("Image1"));
+    auto *frowning = replicas_.arithmetic->findChild<ImageBox *>(QStringLiteral("Image2"));
     const QImage shown = part(grab, smiling);
     const std::pair<const char *, std::pair<bool, bool>> faces[] = {
         {"none", {false, false}}, {"smiling", {true, false}}, {"frowning", {false, true}}};
@@ -314,12 +312,13 @@ bool TestArithmeticE2E::waitForProblem(int bound, int *first, int *second) {
 }
 
 QPoint TestArithmeticE2E::onScreen(const QWidget *widget) const {
-    const QPoint centre = widget->mapTo(replica_.get(), widget->rect().center());
+    const QPoint centre = widget->mapTo(replicas_.arithmetic.get(), widget->rect().center());
     return origin_ + centre * scale_;
 }
 
 QWidget *TestArithmeticE2E::element(int index) const {
-    auto *found = replica_->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
+    auto *found =
+        replicas_.arithmetic->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
     if (!found)
         qFatal("no board element %d", index);
     return found;

@@ -112,7 +112,7 @@ void TestCountingE2E::initTestCase() {
         voices_[n] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
         qInfo("voice %d lasts %.0f ms", n, double(voices_[n].size()) * 1000 / rate);
     }
-    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    recorder_ = recordTheSink(rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
     form_ = std::make_unique<CountingScreen>(nullptr);

@@ -180,10 +180,7 @@ void TestInstallE2E::installedProgramSpeaksOnTheCountingScreen() {
 }
 
 void TestInstallE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
 }
 
 QTEST_MAIN(TestInstallE2E)

@@ -98,12 +98,10 @@ void TestQuizE2E::initTestCase() {
         boxLooks_[text] = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    for (const QString &name : {board::kRightCue, board::kWrongCue}) {
-        cues_[name] = cueAsPlayed(name);
-        QVERIFY2(!cues_[name].empty(), qPrintable(MediaPlayer::pathFor(name)));
-    }
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QString missing;
+    QVERIFY2(cuesAsPlayed({board::kRightCue, board::kWrongCue}, cues_, &missing),
+             qPrintable(missing));
+    recorder_ = recordTheSink(AudioOutput::rate);
 
     QString failure;
     menu_ = startProgramWithMenu(program_, 5000, &failure);
@@ -322,10 +320,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
 }
 
 void TestQuizE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 

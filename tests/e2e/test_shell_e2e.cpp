@@ -388,10 +388,7 @@ void TestShellE2E::cleanupTestCase() {
     qInfo("fit on a screen of %dx%d (free %dx%d at %d,%d) at %gx density:\n  %s", screen.width(),
           screen.height(), free.width(), free.height(), free.x(), free.y(), scale_,
           qPrintable(fitTable_.join(QStringLiteral("\n  "))));
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
 }
 
 QRect TestShellE2E::noteFit(WindowId window, const QString &what) {

@@ -148,7 +148,7 @@ void TestSoundE2e::initTestCase() {
     }
     QVERIFY2(seconds(two_) > 0.2, "the cut-off needs a right-answer cue longer than 0.2 s");
 
-    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    recorder_ = recordTheSink(rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isConnected(), 5000);
 }
 

@@ -15,6 +15,7 @@
 #include "desktop.h"
 #include "heardcues.h"
 #include "programmenu.h"
+#include "replicas.h"
 #include "soundrecorder.h"
 #include "tableboard.h"
 #include "windownames.h"
@@ -146,12 +147,7 @@ private:
     WindowId table_ = 0;
     WindowId countingWindow_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
-    std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<CountingScreen> countingReplica_;
-    arithmetic::Counters arithmeticCounters_;
-    std::unique_ptr<ArithmeticScreen> arithmeticReplica_;
-    quiz::ShuffleCounter shuffleCounter_;
-    std::unique_ptr<QuizScreen> quizReplica_;
+    Replicas replicas_;
     // The cues as the players send them: "2", "4" and the voices "v1" to "v10".
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -162,15 +158,16 @@ void TestSoundFaultsE2E::initTestCase() {
                  qEnvironmentVariableIsSet("KELVARO_DESKTOP_SESSION"),
              "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<MainMenu>();
-    menuReplica_->show();
-    scale_ = menuReplica_->devicePixelRatioF();
-    countingReplica_ = std::make_unique<CountingScreen>(nullptr);
-    countingReplica_->show();
-    arithmeticReplica_ = std::make_unique<ArithmeticScreen>(nullptr, arithmeticCounters_);
-    arithmeticReplica_->show();
-    quizReplica_ = std::make_unique<QuizScreen>(nullptr, shuffleCounter_);
-    quizReplica_->show();
+    replicas_.menu = std::make_unique<MainMenu>();
+    replicas_.menu->show();
+    scale_ = replicas_.menu->devicePixelRatioF();
+    replicas_.counting = std::make_unique<CountingScreen>(nullptr);
+    replicas_.counting->show();
+    replicas_.arithmetic =
+        std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
+    replicas_.arithmetic->show();
+    replicas_.quiz = std::make_unique<QuizScreen>(nullptr, replicas_.shuffleCounter);
+    replicas_.quiz->show();
 
     QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
     for (int n = 1; n <= kCountTo; ++n)
@@ -210,10 +207,7 @@ void TestSoundFaultsE2E::initTestCase() {
 }
 
 void TestSoundFaultsE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 
@@ -265,7 +259,7 @@ bool TestSoundFaultsE2E::noOtherWindows(WindowId screen) const {
 }
 
 void TestSoundFaultsE2E::openFromMenu(const char *command) {
-    if (!clickMenuCommand(menu_, *menuReplica_, scale_, QLatin1String(command)))
+    if (!clickMenuCommand(menu_, *replicas_.menu, scale_, QLatin1String(command)))
         qFatal("no menu command %s", command);
 }
 
@@ -285,10 +279,10 @@ Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
 }
 
 QPoint TestSoundFaultsE2E::onCounting(const QString &control) const {
-    auto *widget = countingReplica_->findChild<QWidget *>(control);
+    auto *widget = replicas_.counting->findChild<QWidget *>(control);
     if (!widget)
         qFatal("no control %s", qPrintable(control));
-    const QPoint inWindow = widget->mapTo(countingReplica_.get(), widget->rect().center());
+    const QPoint inWindow = widget->mapTo(replicas_.counting.get(), widget->rect().center());
     return desktop::geometry(countingWindow_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
 }
 
@@ -302,27 +296,19 @@ void TestSoundFaultsE2E::clickOnCounting(const QString &control) {
 }
 
 int TestSoundFaultsE2E::readNumeral() {
-    auto *label = countingReplica_->findChild<CaptionLabel *>(QStringLiteral("Label1"));
+    auto *label = replicas_.counting->findChild<CaptionLabel *>(QStringLiteral("Label1"));
     if (!label)
         qFatal("no numeral");
-    const QRect place(label->mapTo(countingReplica_.get(), QPoint(0, 0)), label->size());
+    const QRect place(label->mapTo(replicas_.counting.get(), QPoint(0, 0)), label->size());
     const QImage shown =
         desktop::grab(countingWindow_)
             .copy(QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
     // The replica only draws: its own presentation must not run.
     const QSignalBlocker quiet(label);
-    int nearest = -1;
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int n = 0; n <= kCountTo + 1; ++n) {
+    const int nearest = desktop::nearestLook(shown, kCountTo + 2, [&](int n) {
         label->setCaption(n == 0 ? QString() : QStringLiteral(" %1").arg(n));
-        QImage drawn = countingReplica_->grab(place).toImage();
-        drawn.setDevicePixelRatio(1);
-        const qint64 d = desktop::imageDistance(shown, drawn);
-        if (d < best) {
-            best = d;
-            nearest = n;
-        }
-    }
+        return replicas_.counting->grab(place).toImage();
+    });
     label->setCaption(QString());
     return nearest;
 }
@@ -374,7 +360,7 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
     const char *command = nullptr;
     QString title;
     if (screen == QLatin1String("Form4")) {
-        replica = arithmeticReplica_.get();
+        replica = replicas_.arithmetic.get();
         for (const char *name : {"Option1", "Option3", "Command2"})
             presses << replica->findChild<QWidget *>(QLatin1String(name));
         watched = replica->findChild<QWidget *>(QStringLiteral("Label3"));
@@ -382,7 +368,7 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
         command = "tarh";
         title = kArithmeticName;
     } else {
-        replica = quizReplica_.get();
+        replica = replicas_.quiz.get();
         presses << replica->findChild<QWidget *>(QStringLiteral("Command1"));
         watched = replica->findChild<QWidget *>(
             QStringLiteral("Label%1").arg(QuizScreen::rightFactorBox(1)));
@@ -591,7 +577,7 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
         QStringLiteral("second"), 5000);
     const Clock::time_point changed = Clock::now();
     // The old sink is recorded too: nothing more may sound there.
-    auto old = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    auto old = recordTheSink(AudioOutput::rate);
     QVERIFY(record("second", 4000));
     QTRY_VERIFY_WITH_TIMEOUT(old->isConnected(), 5000);
     const size_t oldFrom = old->sampleCount();

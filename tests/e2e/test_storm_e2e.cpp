@@ -840,10 +840,7 @@ void TestStormE2E::exitStillEndsTheProgramCleanly() {
 
 void TestStormE2E::cleanupTestCase() {
     fastinput::releaseAll();
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     desktop::finishScreenshots();
 }
 

@@ -123,18 +123,7 @@ QString TestTableE2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint 
 }
 
 QString TestTableE2E::peerSays(const QString &prefix, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (peer_.canReadLine() || peer_.waitForReadyRead(100)) {
-            while (peer_.canReadLine()) {
-                const QString line = QString::fromUtf8(peer_.readLine()).chopped(1);
-                if (line.startsWith(prefix))
-                    return line.mid(prefix.size());
-            }
-        }
-    }
-    return QStringLiteral("(nothing)");
+    return desktop::lineFrom(peer_, prefix, timeoutMs);
 }
 
 void TestTableE2E::opensWithNoTableChosen() {
@@ -265,12 +254,8 @@ void TestTableE2E::backReturnsToTheMenu() {
 }
 
 void TestTableE2E::cleanupTestCase() {
-    if (peer_.state() != QProcess::NotRunning) {
-        peer_.kill();
-        peer_.waitForFinished();
-    }
-    program_.kill();
-    program_.waitForFinished();
+    desktop::stopProcess(peer_);
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 

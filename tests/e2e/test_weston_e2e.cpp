@@ -105,10 +105,7 @@ QPoint TestWestonE2E::commandPoint(const char *command) const {
 }
 
 void TestWestonE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     desktop::finishScreenshots();
 }
 
