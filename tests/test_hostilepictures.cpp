@@ -476,6 +476,10 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             Outcome::TooLarge);
     shown("run-length bmp of 8000 x 4000", QStringLiteral("big.bmp"), rleBitmap(8000, 4000), none,
           none);
+    // libjpeg decodes by the first frame header, and takes its memory before
+    // it meets the second.
+    refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
+            withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
     shown("gif screen of 5000 x 5000 around a small picture", QStringLiteral("big.gif"),
           withU16(withU16(gif(), 6, 5000), 8, 5000), none, none);
     shown("gif of 20000 pictures", QStringLiteral("frames.gif"), gifOfFrames(20000));

@@ -102,6 +102,8 @@ private slots:
     void refusesUnreadablePaths();
     void refusesLyingSizesBeforeDecoding_data();
     void refusesLyingSizesBeforeDecoding();
+    void refusesASecondJpegFrame_data();
+    void refusesASecondJpegFrame();
     void refusesMetafilesThatLie_data();
     void refusesMetafilesThatLie();
     void forgivesWhatIsSound_data();
@@ -336,6 +338,26 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding() {
     QFETCH(QByteArray, data);
     QFETCH(Refusal, refusal);
     QCOMPARE(name(decode(data).refusal), name(refusal));
+}
+
+void TestPictureLoader::refusesASecondJpegFrame_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QImage small = halves({32, 16}, qRgb(255, 0, 0), qRgb(0, 0, 255));
+    QTest::addRow("progressive jpeg claiming 8000 x 4000 before its own frame")
+        << withFrameClaimedFirst(progressiveJpegFile(small), 8000, 4000);
+    QTest::addRow("jpeg claiming 8000 x 4000 before its own frame")
+        << withFrameClaimedFirst(jpegFile(), 8000, 4000);
+    QTest::addRow("jpeg claiming its own size in a second frame")
+        << withFrameClaimedFirst(jpegFile(), 32, 16);
+}
+
+void TestPictureLoader::refusesASecondJpegFrame() {
+    // libjpeg decodes by the first frame header, taking what it needs, and
+    // only then fails at the second: such a file is refused before libjpeg
+    // sees it, which would say so in a warning.
+    QFETCH(QByteArray, data);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(name(decode(data).refusal), "Damaged");
 }
 
 void TestPictureLoader::refusesMetafilesThatLie_data() {
