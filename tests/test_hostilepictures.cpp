@@ -476,10 +476,15 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             Outcome::TooLarge);
     shown("run-length bmp of 8000 x 4000", QStringLiteral("big.bmp"), rleBitmap(8000, 4000), none,
           none);
-    // libjpeg decodes by the first frame header, and takes its memory before
-    // it meets the second.
+    // Headers that lie about where the pixels are: libjpeg decodes by the
+    // first frame header and takes its memory before it meets the second, and
+    // Qt reads a bitmap whose offset points back into its headers as black.
     refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
             withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
+    refused("truncated bmp of 4000 x 4000 whose pixels start inside its headers",
+            QStringLiteral("black.bmp"),
+            withU32(bitmapHeader(4000, 4000, 32), 10, 14) + QByteArray(4 * 4000, '\0'),
+            Outcome::Damaged);
     shown("gif screen of 5000 x 5000 around a small picture", QStringLiteral("big.gif"),
           withU16(withU16(gif(), 6, 5000), 8, 5000), none, none);
     shown("gif of 20000 pictures", QStringLiteral("frames.gif"), gifOfFrames(20000));

@@ -178,6 +178,16 @@ void TestPictureLoader::refusesTruncatedFiles_data() {
     QTest::addRow("gif, last data block missing") << gif().chopped(2) << Refusal::Damaged;
     QTest::addRow("jpeg, end marker missing") << jpegFile().chopped(2) << Refusal::Damaged;
     QTest::addRow("wmf, end record missing") << wmfPlain().chopped(6) << Refusal::Damaged;
+    // Its pixel offset points back into its own headers, which must not keep
+    // the missing rows from being seen.
+    for (const quint32 offset : {14, 14 + 39}) {
+        QByteArray pointsBack = bmpFile();
+        qToLittleEndian<quint32>(offset, pointsBack.data() + 10);
+        QTest::addRow("bmp, pixel offset %u inside its headers, one row given", offset)
+            << pointsBack.left(54 + 20 * 3) << Refusal::Damaged;
+        QTest::addRow("bmp, pixel offset %u inside its headers, whole", offset)
+            << pointsBack << Refusal::Damaged;
+    }
 }
 
 void TestPictureLoader::refusesTruncatedFiles() {
