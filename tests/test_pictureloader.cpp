@@ -115,6 +115,8 @@ private slots:
     void sizesMetafiles_data();
     void sizesMetafiles();
     void boundsTheDrawing();
+    void decodesEachTextOnItsOwn_data();
+    void decodesEachTextOnItsOwn();
     void drawsTheSamples();
     void survivesFuzzerFindings();
 };
@@ -787,6 +789,42 @@ void TestPictureLoader::boundsTheDrawing() {
     for (int i = 0; i < 200000; ++i)
         saves.saveDc();
     QCOMPARE(int(wmf::render(saves.plain(0)).status), int(wmf::Status::Ok));
+}
+
+void TestPictureLoader::decodesEachTextOnItsOwn_data() {
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("lead"); // the first byte of a two-byte character
+    QTest::addRow("Shift_JIS") << 128 << QByteArray("\x82");
+    QTest::addRow("Korean") << 129 << QByteArray("\xB0");
+    QTest::addRow("GBK") << 134 << QByteArray("\xB0");
+    QTest::addRow("Big5") << 136 << QByteArray("\xA4");
+}
+
+void TestPictureLoader::decodesEachTextOnItsOwn() {
+    // A text record that ends in half a character, drawn outside the
+    // picture, and then "AB" inside it: "AB" is drawn as if alone, though
+    // its "A" could end the character the first record began.
+    QFETCH(int, charset);
+    QFETCH(QByteArray, lead);
+    const auto drawing = [&](const QList<std::pair<QPoint, QByteArray>> &texts) {
+        WmfBuilder b;
+        b.setWindowExt(200, 100)
+            .createFont(-40, "DejaVu Sans", charset)
+            .selectObject(0)
+            .setTextColor(qRgb(0, 0, 255))
+            .setBkMode(1);
+        for (const auto &[at, text] : texts)
+            b.extTextOut(at, text);
+        const wmf::Rendering rendering = wmf::render(b.plain(1));
+        if (rendering.status != wmf::Status::Ok)
+            qFatal("a text drawing refused");
+        return rendering.image;
+    };
+    const QImage alone = drawing({{{10, 10}, "AB"}});
+    QVERIFY(alone != drawing({}));
+    // The lead byte and "A" do make one character of this code page.
+    QVERIFY(alone != drawing({{{10, 10}, lead + "AB"}}));
+    QCOMPARE(drawing({{{-1000, -1000}, "x" + lead}, {{10, 10}, "AB"}}), alone);
 }
 
 void TestPictureLoader::drawsTheSamples() {

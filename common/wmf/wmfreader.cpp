@@ -893,13 +893,16 @@ private:
         text_(QPointF(p.s(1), p.s(0)), text, options, rect);
     }
 
+    // Each record's text on its own: half a character at the end of one is
+    // dropped, not joined to the first byte of the next record.
     QString decode(QByteArrayView bytes) {
         const char *name = codecFor(state_.font.charset);
         auto found = decoders_.find(name);
         if (found == decoders_.end())
             found = decoders_.emplace(name, std::make_unique<QStringDecoder>(name)).first;
-        QString text =
-            found->second->isValid() ? found->second->decode(bytes) : QString::fromLatin1(bytes);
+        QStringDecoder &decoder = *found->second;
+        QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+        decoder.resetState();
         text.remove(QChar(0));
         return text;
     }
