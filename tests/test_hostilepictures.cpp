@@ -481,6 +481,19 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     // Qt reads a bitmap whose offset points back into its headers as black.
     refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
             withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
+    // Metafile bitmaps of the kinds the reader once drew as nothing at all.
+    shown("wmf of a run-length bitmap", QStringLiteral("runs.wmf"),
+          WmfBuilder()
+              .setWindowExt(200, 100)
+              .stretchDib(QRect(0, 0, 200, 100), {20, 10}, runLengthDib(redBlue({20, 10}), 8))
+              .plain(0));
+    refused(
+        "wmf of a bitmap of palette indices", QStringLiteral("indexed.wmf"),
+        WmfBuilder()
+            .setWindowExt(200, 100)
+            .stretchDib(QRect(0, 0, 200, 100), {20, 10}, WmfBuilder::dib(redBlue({20, 10}), {8}), 1)
+            .plain(0),
+        Outcome::Damaged);
     refused("truncated bmp of 4000 x 4000 whose pixels start inside its headers",
             QStringLiteral("black.bmp"),
             withU32(bitmapHeader(4000, 4000, 32), 10, 14) + QByteArray(4 * 4000, '\0'),

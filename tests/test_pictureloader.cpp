@@ -431,6 +431,36 @@ void TestPictureLoader::refusesMetafilesThatLie_data() {
         << halfRedDrawing().placeable(QRect(5, 0, 0, 100), 96, 2);
     QTest::addRow("placeable with 0 units an inch")
         << halfRedDrawing().placeable(QRect(0, 0, 200, 100), 0, 2);
+    // Bitmaps the reader cannot decode: shown without them, the picture would
+    // be blank.
+    QImage four(2, 2, QImage::Format_RGB32);
+    four.fill(qRgb(255, 0, 0));
+    const QByteArray indexed = WmfBuilder::dib(four, {8});
+    QTest::addRow("bitmap of palette indices")
+        << WmfBuilder()
+               .setWindowExt(10, 10)
+               .stretchDib(QRect(0, 0, 10, 10), four.size(), indexed, 1)
+               .plain(0);
+    QTest::addRow("pattern brush of palette indices") << WmfBuilder()
+                                                             .setWindowExt(10, 10)
+                                                             .dibPatternBrush(indexed, 1)
+                                                             .selectObject(0)
+                                                             .rectangle(QRect(0, 0, 10, 10))
+                                                             .plain(1);
+    QByteArray png = WmfBuilder::dib(four);
+    qToLittleEndian<quint16>(0, png.data() + 14); // no bits a pixel: a PNG inside
+    qToLittleEndian<quint32>(5, png.data() + 16);
+    QTest::addRow("bitmap holding a png") << WmfBuilder()
+                                                 .setWindowExt(10, 10)
+                                                 .stretchDib(QRect(0, 0, 10, 10), four.size(), png)
+                                                 .plain(0);
+    QByteArray runsTopDown = runLengthDib(four, 8);
+    qToLittleEndian<qint32>(-2, runsTopDown.data() + 8);
+    QTest::addRow("run-length bitmap stored top row first")
+        << WmfBuilder()
+               .setWindowExt(10, 10)
+               .stretchDib(QRect(0, 0, 10, 10), four.size(), runsTopDown)
+               .plain(0);
     QByteArray badVersion = wmfPlaceable();
     qToLittleEndian<quint16>(0x0200, badVersion.data() + 22 + 4);
     QTest::addRow("placeable key over a broken header") << badVersion;
@@ -704,6 +734,24 @@ void TestPictureLoader::decodesBitmapKinds_data() {
         {32, true, {0x000000FF, 0x0000FF00, 0x00FF0000}});
     row("old header, 24 bits", four, {24, false, {}, true});
     row("old header, 8 bits with 3-byte colours", four, {8, false, {}, true});
+    // Runs, which Qt's BMP reader decodes.
+    for (const int bits : {8, 4})
+        QTest::addRow("%d bits in runs", bits)
+            << WmfBuilder()
+                   .setWindowExt(200, 100)
+                   .stretchDib(QRect(0, 0, 200, 100), four.size(), runLengthDib(four, bits))
+                   .plain(0)
+            << four;
+    QTest::addRow("pattern brush of 8 bits in runs")
+        << WmfBuilder()
+               .setWindowExt(200, 100)
+               .createPen(5, 0, 0)
+               .selectObject(0)
+               .dibPatternBrush(runLengthDib(four.scaled(200, 100), 8))
+               .selectObject(1)
+               .rectangle(QRect(0, 0, 200, 100))
+               .plain(2)
+        << four;
 }
 
 void TestPictureLoader::decodesBitmapKinds() {

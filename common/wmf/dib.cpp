@@ -1,5 +1,8 @@
 #include "dib.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <bit>
 #include <cstdint>
 
@@ -17,7 +20,32 @@ qint32 i32(const uchar *p) {
 }
 
 constexpr quint32 kBiRgb = 0;
+constexpr quint32 kBiRle8 = 1;
+constexpr quint32 kBiRle4 = 2;
 constexpr quint32 kBiBitFields = 3;
+
+void put32(QByteArray &out, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A run-length bitmap, decoded by Qt's BMP reader: given a file header that
+// says where its runs start, it reads the bitmap as a file. Null when the
+// reader cannot.
+QImage runLengthImage(QByteArrayView data, qint64 pixelsAt, qint64 maxDecodedBytes) {
+    QByteArray file("BM");
+    put32(file, quint32(14 + data.size()));
+    put32(file, 0);
+    put32(file, quint32(14 + pixelsAt));
+    file.append(data);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(std::max<qint64>(1, maxDecodedBytes >> 20)));
+    const QImage image = reader.read();
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+}
 
 // One colour channel of a bit-field pixel, widened to eight bits.
 struct Channel {
@@ -87,12 +115,16 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         return {{}, DibStatus::Damaged};
     const bool bottomUp = height > 0;
     height = height < 0 ? -height : height;
+    const bool runLength =
+        (bitCount == 8 && compression == kBiRle8) || (bitCount == 4 && compression == kBiRle4);
+    if (runLength && !bottomUp)
+        return {{}, DibStatus::Damaged}; // runs are stored bottom row first only
     switch (bitCount) {
     case 1:
     case 4:
     case 8:
     case 24:
-        if (compression != kBiRgb)
+        if (compression != kBiRgb && !runLength)
             return {{}, compression <= 5 ? DibStatus::Unsupported : DibStatus::Damaged};
         break;
     case 16:
@@ -117,12 +149,19 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         entrySize = 2;
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
     const qint64 pixelsAt = qint64(headerSize) + masksSize + colours * entrySize;
-    if (pixelsAt + stride * height > size)
+    // Runs take what they take, up to their end; the colour table must be there.
+    if (pixelsAt + (runLength ? 0 : stride * height) > size)
         return {{}, DibStatus::Damaged};
     if (paletteIndices)
         return {{}, DibStatus::Unsupported}; // no logical palette to look the indices up in
     if (!pixels)
         return {{}, DibStatus::Ok, bottomUp};
+    if (runLength) {
+        QImage image = runLengthImage(data, pixelsAt, maxDecodedBytes);
+        if (image.isNull())
+            return {{}, DibStatus::Damaged};
+        return {image, DibStatus::Ok, bottomUp};
+    }
 
     QList<QRgb> table;
     if (bitCount <= 8) {

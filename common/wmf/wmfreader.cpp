@@ -556,19 +556,17 @@ private:
     void dibPatternBrush(const Params &p) {
         Brush brush;
         brush.style = 3; // BS_PATTERN
-        const Dib dib = bitmap(p.rest(2), p.w(1) == 1);
-        if (dib.status == DibStatus::Ok)
-            brush.pattern = dib.image;
-        else
-            brush.style = 0; // drawn as a solid brush of the default colour
+        brush.pattern = bitmap(p.rest(2), p.w(1) == 1).image;
         brush.colour = Qt::gray;
         create(std::move(brush));
     }
 
-    // A bitmap of a record, checked; decoded only when drawing.
+    // A bitmap of a record, checked; decoded only when drawing. One that
+    // cannot be decoded refuses the file: drawn without it, the picture
+    // would be blank where the file means it to show.
     Dib bitmap(QByteArrayView bytes, bool paletteIndices) {
         Dib dib = decodeDib(bytes, limits_.maxBitmapBytes, paletteIndices, painter_ != nullptr);
-        if (dib.status == DibStatus::Damaged)
+        if (dib.status == DibStatus::Damaged || dib.status == DibStatus::Unsupported)
             refuse(Status::Damaged);
         if (dib.status == DibStatus::TooLarge)
             refuse(Status::TooLarge);
