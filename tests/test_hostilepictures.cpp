@@ -481,6 +481,10 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     // Qt reads a bitmap whose offset points back into its headers as black.
     refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
             withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
+    // A 32 MB metafile of eight pattern brushes of 8192 x 4096 pixels, which
+    // once took 1 GB, decoded whole while the file kept them.
+    shown("wmf of eight pattern brushes of 8192 x 4096", QStringLiteral("patterns.wmf"),
+          wmfOfLargePatterns(8), none, none);
     // Metafile bitmaps of the kinds the reader once drew as nothing at all.
     shown("wmf of a run-length bitmap", QStringLiteral("runs.wmf"),
           WmfBuilder()

@@ -115,6 +115,9 @@ private slots:
     void sizesMetafiles_data();
     void sizesMetafiles();
     void boundsTheDrawing();
+    void keepsPatternsAtThePicturesSize();
+    void boundsTheBitmapsKept_data();
+    void boundsTheBitmapsKept();
     void decodesEachTextOnItsOwn_data();
     void decodesEachTextOnItsOwn();
     void drawsTheSamples();
@@ -837,6 +840,63 @@ void TestPictureLoader::boundsTheDrawing() {
     for (int i = 0; i < 200000; ++i)
         saves.saveDc();
     QCOMPARE(int(wmf::render(saves.plain(0)).status), int(wmf::Status::Ok));
+}
+
+void TestPictureLoader::keepsPatternsAtThePicturesSize() {
+    // Eight patterns of 8192 x 4096 pixels, a 32 MB file: decoded whole,
+    // they took 1 GB. Each is drawn from the picture's corner, so only its
+    // top left part, the picture's size, is kept, and drawn as it stands.
+    WmfBuilder b;
+    b.setWindowOrg(0, 0).setWindowExt(2048, 1000).createPen(5, 0, 0).selectObject(0);
+    const QByteArray pattern = stripedOneBitDib(8192, 4096);
+    for (int i = 1; i <= 8; ++i)
+        b.dibPatternBrush(pattern).selectObject(i).rectangle(QRect(0, 0, 2048, 1000));
+    const wmf::Rendering rendering = wmf::render(b.plain(9));
+    QCOMPARE(int(rendering.status), int(wmf::Status::Ok));
+    QCOMPARE(rendering.image.size(), QSize(2048, 1000));
+    // Stripes of eight rows, counted from the bitmap's bottom row.
+    for (const int y : {4, 12, 996}) {
+        const QRgb stripe = (4095 - y) / 8 % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+        QCOMPARE(QColor(at(rendering.image, 0.5, (y + 0.5) / 1000)), QColor(stripe));
+    }
+}
+
+void TestPictureLoader::boundsTheBitmapsKept_data() {
+    // Patterns of the size of a 2048 x 2048 picture, 16 MB each decoded.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("status");
+    const QByteArray pattern = stripedOneBitDib(2048, 2048);
+    const auto rounds = [&](int count, bool save, bool remove) {
+        WmfBuilder b;
+        b.setWindowOrg(0, 0).setWindowExt(2048, 2048).createBrush(0, qRgb(0, 255, 0));
+        for (int i = 0; i < count; ++i) {
+            const int slot = remove ? 1 : 1 + i;
+            b.dibPatternBrush(pattern).selectObject(slot).rectangle(QRect(0, 0, 2048, 2048));
+            if (save)
+                b.saveDc();
+            if (remove)
+                b.selectObject(0).deleteObject(slot);
+        }
+        return b.plain(remove ? 2 : 1 + count);
+    };
+    QTest::addRow("eight kept in the table")
+        << rounds(8, false, false) << int(wmf::Status::TooLarge);
+    QTest::addRow("eight deleted, each kept by a saved state")
+        << rounds(8, true, true) << int(wmf::Status::TooLarge);
+    QTest::addRow("twenty, each deleted after use")
+        << rounds(20, false, true) << int(wmf::Status::Ok);
+    QTest::addRow("four kept") << rounds(4, false, false) << int(wmf::Status::Ok);
+}
+
+void TestPictureLoader::boundsTheBitmapsKept() {
+    // The file, the picture and the patterns the file keeps are all held at
+    // once, and together must fit the limit; a pattern deleted and held
+    // nowhere else no longer counts.
+    QFETCH(QByteArray, data);
+    QFETCH(int, status);
+    const wmf::Rendering rendering = wmf::render(data);
+    QCOMPARE(int(rendering.status), status);
+    QCOMPARE(name(decode(data).refusal), status == int(wmf::Status::Ok) ? "None" : "TooLarge");
 }
 
 void TestPictureLoader::decodesEachTextOnItsOwn_data() {

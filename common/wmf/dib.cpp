@@ -69,7 +69,8 @@ struct Channel {
 
 } // namespace
 
-Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels) {
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels,
+              QSize most) {
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
     const qint64 size = data.size();
     if (size < 12)
@@ -137,7 +138,14 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     default:
         return {{}, DibStatus::Damaged};
     }
-    if (width * height > maxDecodedBytes / 4)
+    // What decoding takes at once: the part kept; for runs also Qt's copy of
+    // the record as a file and its whole picture, of one byte a pixel and
+    // then of four.
+    const qint64 keptWidth = most.isValid() ? std::min<qint64>(width, most.width()) : width;
+    const qint64 keptHeight = most.isValid() ? std::min<qint64>(height, most.height()) : height;
+    const qint64 needed = runLength ? size + width * height * 5 + keptWidth * keptHeight * 4
+                                    : keptWidth * keptHeight * 4;
+    if (needed > maxDecodedBytes)
         return {{}, DibStatus::TooLarge};
 
     if (bitCount <= 8) {
@@ -160,6 +168,8 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         QImage image = runLengthImage(data, pixelsAt, maxDecodedBytes);
         if (image.isNull())
             return {{}, DibStatus::Damaged};
+        if (keptWidth < width || keptHeight < height)
+            image = image.copy(0, 0, int(keptWidth), int(keptHeight));
         return {image, DibStatus::Ok, bottomUp};
     }
 
@@ -183,13 +193,13 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
-    QImage image(int(width), int(height), QImage::Format_RGB32);
+    QImage image(int(keptWidth), int(keptHeight), QImage::Format_RGB32);
     if (image.isNull())
         return {{}, DibStatus::TooLarge};
-    for (qint64 row = 0; row < height; ++row) {
+    for (qint64 row = 0; row < keptHeight; ++row) {
         const uchar *line = bytes + pixelsAt + stride * (bottomUp ? height - 1 - row : row);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(row)));
-        for (qint64 x = 0; x < width; ++x) {
+        for (qint64 x = 0; x < keptWidth; ++x) {
             switch (bitCount) {
             case 1:
                 out[x] = table[(line[x / 8] >> (7 - x % 8)) & 1];

@@ -25,8 +25,11 @@ struct Dib {
 // holds what the record gives and nothing more; every length is checked
 // against it. `paletteIndices` says the colour table holds 16-bit indices into
 // a logical palette (DIB_PAL_COLORS) instead of colours. With `pixels` false
-// only the checks are made: an Ok result then has a null image.
+// only the checks are made: an Ok result then has a null image. A valid
+// `most` keeps only the top left part of that size, all that a pattern
+// brush shows of a bitmap larger than the picture. What decoding takes at
+// once, the part kept included, is at most `maxDecodedBytes`.
 Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices = false,
-              bool pixels = true);
+              bool pixels = true, QSize most = {});
 
 } // namespace wmf

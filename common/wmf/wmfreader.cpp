@@ -154,7 +154,9 @@ struct Brush {
     quint16 style = 0;
     QColor colour = Qt::white;
     quint16 hatch = 0;
-    QImage pattern;
+    // Shared by every copy of the brush: in the object table, selected, and
+    // in saved states. Its bytes count as kept for as long as any holds it.
+    std::shared_ptr<const QImage> pattern;
 };
 
 struct Font {
@@ -320,6 +322,9 @@ public:
         : data_(data), layout_(layout), limits_(limits), frame_(frame), painter_(painter),
           objects_(layout.objectCount) {
         budget_ = limits.paintBudget * double(frame.size.width()) * frame.size.height() + 1e6;
+        // The file stays in memory while it is played, and so does the picture.
+        heldBytes_ =
+            data.size() + (painter ? 4 * qint64(frame.size.width()) * frame.size.height() : 0);
         if (layout.placeable) {
             state_.windowOrg = layout.boundingBox.topLeft();
             state_.windowExt = {layout.boundingBox.width(), layout.boundingBox.height()};
@@ -556,16 +561,34 @@ private:
     void dibPatternBrush(const Params &p) {
         Brush brush;
         brush.style = 3; // BS_PATTERN
-        brush.pattern = bitmap(p.rest(2), p.w(1) == 1).image;
+        // The pattern's origin is the picture's corner: no more of it than
+        // the picture's size is ever seen. When measuring, the picture is at
+        // most maxSide on each side.
+        const QSize most = painter_ ? frame_.size : QSize(limits_.maxSide, limits_.maxSide);
+        const QImage image = bitmap(p.rest(2), p.w(1) == 1, most).image;
+        if (!image.isNull()) {
+            const qint64 bytes = image.sizeInBytes();
+            *keptBytes_ += bytes;
+            brush.pattern = std::shared_ptr<const QImage>(
+                new QImage(image), [kept = keptBytes_, bytes](const QImage *pattern) {
+                    *kept -= bytes;
+                    delete pattern;
+                });
+        }
         brush.colour = Qt::gray;
         create(std::move(brush));
     }
 
-    // A bitmap of a record, checked; decoded only when drawing. One that
-    // cannot be decoded refuses the file: drawn without it, the picture
-    // would be blank where the file means it to show.
-    Dib bitmap(QByteArrayView bytes, bool paletteIndices) {
-        Dib dib = decodeDib(bytes, limits_.maxBitmapBytes, paletteIndices, painter_ != nullptr);
+    // A bitmap of a record, checked; decoded only when drawing, at most the
+    // `most` part of it. One that cannot be decoded refuses the file: drawn
+    // without it, the picture would be blank where the file means it to show.
+    // Decoding may take what the file, the picture and the patterns kept
+    // leave of limits_.maxHeldBytes, divided by `copies` when the drawing
+    // takes further copies of the bitmap.
+    Dib bitmap(QByteArrayView bytes, bool paletteIndices, QSize most = {}, int copies = 1) {
+        const qint64 allowed = (limits_.maxHeldBytes - heldBytes_ - *keptBytes_) / copies;
+        Dib dib = decodeDib(bytes, std::max<qint64>(0, allowed), paletteIndices,
+                            painter_ != nullptr, most);
         if (dib.status == DibStatus::Damaged || dib.status == DibStatus::Unsupported)
             refuse(Status::Damaged);
         if (dib.status == DibStatus::TooLarge)
@@ -732,8 +755,8 @@ private:
         case 3:
         case 5:
         case 6:
-            if (!brush.pattern.isNull())
-                return QBrush(brush.pattern);
+            if (brush.pattern)
+                return QBrush(*brush.pattern);
             return QBrush(brush.colour);
         default:
             return QBrush(brush.colour);
@@ -1029,15 +1052,16 @@ private:
     // bitmap) stretched over the logical rectangle at `origin` of `extent`.
     void blit(quint32 rop, qint64 dibAt, const Params &p, QRect source, QPointF origin,
               QPointF extent, bool paletteIndices) {
-        const Dib dib = bitmap(p.rest(dibAt), paletteIndices);
         const QPointF a = map(origin), b = map(origin + extent);
         const QRectF target = QRectF(a, b).normalized();
+        const bool mirrorX = (b.x() < a.x()) != (source.width() < 0);
+        const bool mirrorY = (b.y() < a.y()) != (source.height() < 0);
+        // A mirrored bitmap is drawn from a copy of it.
+        const Dib dib = bitmap(p.rest(dibAt), paletteIndices, {}, mirrorX || mirrorY ? 2 : 1);
         if (dib.status != DibStatus::Ok || source.width() == 0 || source.height() == 0 ||
             !charge(target))
             return;
         QImage image = dib.image;
-        const bool mirrorX = (b.x() < a.x()) != (source.width() < 0);
-        const bool mirrorY = (b.y() < a.y()) != (source.height() < 0);
         QRectF src = QRectF(source).normalized();
         if (dib.bottomUp)
             src.moveTop(image.height() - src.bottom());
@@ -1097,6 +1121,10 @@ private:
     double spent_ = 0;
     qint64 textCharacters_ = 0;
     qint64 bitmapPixels_ = 0;
+    qint64 heldBytes_ = 0; // the file and the picture
+    // The patterns' bytes while brushes hold them; shared with the patterns'
+    // deleters, so that it outlives whichever of them runs last.
+    std::shared_ptr<qint64> keptBytes_ = std::make_shared<qint64>(0);
     double budget_ = 0;
     double minX_ = 1e300, minY_ = 1e300, maxX_ = -1e300, maxY_ = -1e300;
     std::map<const char *, std::unique_ptr<QStringDecoder>> decoders_;
