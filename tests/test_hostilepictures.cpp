@@ -485,6 +485,14 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
     // once took 1 GB, decoded whole while the file kept them.
     shown("wmf of eight pattern brushes of 8192 x 4096", QStringLiteral("patterns.wmf"),
           wmfOfLargePatterns(8), none, none);
+    // Metafiles whose drawing the reader once priced too low, so that they
+    // kept the screen busy for seconds, and the text was drawn to the end.
+    refused("wmf of 370 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(370), Outcome::TooLarge);
+    refused("wmf of 4000 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(4000), Outcome::TooLarge);
+    refused("wmf of 4 M Arabic letters", QStringLiteral("text.wmf"), wmfOfArabicText(4000000),
+            Outcome::TooLarge);
     // Metafile bitmaps of the kinds the reader once drew as nothing at all.
     shown("wmf of a run-length bitmap", QStringLiteral("runs.wmf"),
           WmfBuilder()

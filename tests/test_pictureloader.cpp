@@ -115,6 +115,9 @@ private slots:
     void sizesMetafiles_data();
     void sizesMetafiles();
     void boundsTheDrawing();
+    void pricesSlowDrawing_data();
+    void pricesSlowDrawing();
+    void boundsTheTimeSpent();
     void keepsPatternsAtThePicturesSize();
     void boundsTheBitmapsKept_data();
     void boundsTheBitmapsKept();
@@ -840,6 +843,43 @@ void TestPictureLoader::boundsTheDrawing() {
     for (int i = 0; i < 200000; ++i)
         saves.saveDc();
     QCOMPARE(int(wmf::render(saves.plain(0)).status), int(wmf::Status::Ok));
+}
+
+void TestPictureLoader::pricesSlowDrawing_data() {
+    // Drawing the budget once priced too low: each row took seconds, and
+    // the first ones were drawn to the end.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addRow("370 ellipses of a 3 x 3 pattern and a dashed pen") << wmfOfTexturedEllipses(370);
+    QTest::addRow("4000 ellipses of a 3 x 3 pattern and a dashed pen, 56 KB")
+        << wmfOfTexturedEllipses(4000);
+    QTest::addRow("4 M Arabic letters") << wmfOfArabicText(4000000);
+}
+
+void TestPictureLoader::pricesSlowDrawing() {
+    QFETCH(QByteArray, data);
+    QElapsedTimer clock;
+    clock.start();
+    const wmf::Rendering rendering = wmf::render(data);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(int(rendering.status), int(wmf::Status::TooLarge));
+    // The time bound is the last resort; a busy machine is given a second.
+    QVERIFY2(elapsed < wmf::Limits().maxMilliseconds + 1000, qPrintable(QString::number(elapsed)));
+}
+
+void TestPictureLoader::boundsTheTimeSpent() {
+    // With the cost model out of the way, the clock alone stops a slow file:
+    // past the time given, it is refused as too large.
+    wmf::Limits limits;
+    limits.paintBudget = 1e12;
+    limits.maxMilliseconds = 200;
+    const QByteArray data = wmfOfTexturedEllipses(4000); // some 25 s of drawing
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(int(wmf::render(data, limits).status), int(wmf::Status::TooLarge));
+    QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+    // Given the time, the same drawing of a few of them is drawn.
+    limits.maxMilliseconds = 60000;
+    QCOMPARE(int(wmf::render(wmfOfTexturedEllipses(3), limits).status), int(wmf::Status::Ok));
 }
 
 void TestPictureLoader::keepsPatternsAtThePicturesSize() {

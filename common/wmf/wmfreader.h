@@ -25,6 +25,9 @@ struct Limits {
     // The drawing allowed, in coverings of the whole picture: a file that
     // paints more is refused as TooLarge instead of keeping the program busy.
     double paintBudget = 500;
+    // However little the budget counts, playing the file takes at most this
+    // long; past it the file is refused as TooLarge.
+    int maxMilliseconds = 1500;
 };
 
 struct Rendering {
