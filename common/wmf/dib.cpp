@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace wmf {
 namespace {
@@ -138,13 +139,15 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     default:
         return {{}, DibStatus::Damaged};
     }
-    // What decoding takes at once: the part kept; for runs also Qt's copy of
-    // the record as a file and its whole picture, of one byte a pixel and
-    // then of four.
+    // What decoding takes at once: the part kept, and for 1, 8 or 24 bits the
+    // copy of its rows that Qt converts; for runs instead Qt's copy of the
+    // record as a file and its whole picture, of one byte a pixel and then of
+    // four.
     const qint64 keptWidth = most.isValid() ? std::min<qint64>(width, most.width()) : width;
     const qint64 keptHeight = most.isValid() ? std::min<qint64>(height, most.height()) : height;
+    const int copyBytes = bitCount == 24 ? 3 : bitCount == 8 || bitCount == 1 ? 1 : 0;
     const qint64 needed = runLength ? size + width * height * 5 + keptWidth * keptHeight * 4
-                                    : keptWidth * keptHeight * 4;
+                                    : keptWidth * keptHeight * (4 + copyBytes);
     if (needed > maxDecodedBytes)
         return {{}, DibStatus::TooLarge};
 
@@ -193,6 +196,28 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
+    // Rows of a layout Qt has a format for are copied as they are, and Qt
+    // converts them.
+    const QImage::Format copied = bitCount == 1    ? QImage::Format_Mono
+                                  : bitCount == 8  ? QImage::Format_Indexed8
+                                  : bitCount == 24 ? QImage::Format_BGR888
+                                                   : QImage::Format_Invalid;
+    if (copied != QImage::Format_Invalid) {
+        QImage rows(int(keptWidth), int(keptHeight), copied);
+        if (rows.isNull())
+            return {{}, DibStatus::TooLarge};
+        if (bitCount <= 8)
+            rows.setColorTable(table);
+        const qint64 length = std::min<qint64>(stride, rows.bytesPerLine());
+        for (qint64 row = 0; row < keptHeight; ++row)
+            std::memcpy(rows.scanLine(int(row)),
+                        bytes + pixelsAt + stride * (bottomUp ? height - 1 - row : row),
+                        size_t(length));
+        QImage image = rows.convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return {{}, DibStatus::TooLarge};
+        return {image, DibStatus::Ok, bottomUp};
+    }
     QImage image(int(keptWidth), int(keptHeight), QImage::Format_RGB32);
     if (image.isNull())
         return {{}, DibStatus::TooLarge};
@@ -201,17 +226,8 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(row)));
         for (qint64 x = 0; x < keptWidth; ++x) {
             switch (bitCount) {
-            case 1:
-                out[x] = table[(line[x / 8] >> (7 - x % 8)) & 1];
-                break;
             case 4:
                 out[x] = table[(line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
-                break;
-            case 8:
-                out[x] = table[line[x]];
-                break;
-            case 24:
-                out[x] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
                 break;
             case 16: {
                 const quint32 pixel = u16(line + 2 * x);
