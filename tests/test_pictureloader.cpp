@@ -346,6 +346,21 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     QTest::addRow("ico whose directory and image disagree") << listed << Refusal::Damaged;
 
     QTest::addRow("wmf bitmap of 100000 x 100000") << wmfOfHugeBitmap() << Refusal::TooLarge;
+    // Sides of 31 bits, whose product times the bytes a pixel would overflow.
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    for (const auto &[kind, bitmap] : {std::pair{"uncompressed", WmfBuilder::dib(red, {8})},
+                                       std::pair{"run-length", runLengthDib(red, 8)}}) {
+        QByteArray widest = bitmap;
+        qToLittleEndian<qint32>(0x7FFFFFFF, widest.data() + 4);
+        qToLittleEndian<qint32>(0x7FFFFFFF, widest.data() + 8);
+        QTest::addRow("wmf %s bitmap of 2^31 - 1 x 2^31 - 1", kind)
+            << WmfBuilder()
+                   .setWindowExt(10, 10)
+                   .stretchDib(QRect(0, 0, 10, 10), {2, 2}, widest)
+                   .plain(0)
+            << Refusal::TooLarge;
+    }
 
     QTest::addRow("file larger than any picture may be")
         << QByteArray("BM") + QByteArray(pictureloader::kMaxDecodedBytes, '\0')

@@ -145,10 +145,14 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     // four.
     const qint64 keptWidth = most.isValid() ? std::min<qint64>(width, most.width()) : width;
     const qint64 keptHeight = most.isValid() ? std::min<qint64>(height, most.height()) : height;
+    // (Each side fits 31 bits, so that their product does not overflow; a
+    // multiple of it might, and is only taken once the product is known small.)
     const int copyBytes = bitCount == 24 ? 3 : bitCount == 8 || bitCount == 1 ? 1 : 0;
-    const qint64 needed = runLength ? size + width * height * 5 + keptWidth * keptHeight * 4
-                                    : keptWidth * keptHeight * (4 + copyBytes);
-    if (needed > maxDecodedBytes)
+    const bool tooLarge =
+        runLength ? width * height > maxDecodedBytes / 5 ||
+                        size + width * height * 5 + keptWidth * keptHeight * 4 > maxDecodedBytes
+                  : keptWidth * keptHeight > maxDecodedBytes / (4 + copyBytes);
+    if (tooLarge)
         return {{}, DibStatus::TooLarge};
 
     if (bitCount <= 8) {
