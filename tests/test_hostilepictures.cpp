@@ -463,6 +463,40 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             Outcome::TooLarge);
     shown("run-length bmp of 8000 x 4000", QStringLiteral("big.bmp"), rleBitmap(8000, 4000), none,
           none);
+    // Headers that lie about where the pixels are: libjpeg decodes by the
+    // first frame header and takes its memory before it meets the second, and
+    // Qt reads a bitmap whose offset points back into its headers as black.
+    refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
+            withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
+    // A 32 MB metafile of eight pattern brushes of 8192 x 4096 pixels, which
+    // once took 1 GB, decoded whole while the file kept them.
+    shown("wmf of eight pattern brushes of 8192 x 4096", QStringLiteral("patterns.wmf"),
+          wmfOfLargePatterns(8), none, none);
+    // Metafiles whose drawing the reader once priced too low, so that they
+    // kept the screen busy for seconds, and the text was drawn to the end.
+    refused("wmf of 370 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(370), Outcome::TooLarge);
+    refused("wmf of 4000 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(4000), Outcome::TooLarge);
+    refused("wmf of 4 M Arabic letters", QStringLiteral("text.wmf"), wmfOfArabicText(4000000),
+            Outcome::TooLarge);
+    // Metafile bitmaps of the kinds the reader once drew as nothing at all.
+    shown("wmf of a run-length bitmap", QStringLiteral("runs.wmf"),
+          WmfBuilder()
+              .setWindowExt(200, 100)
+              .stretchDib(QRect(0, 0, 200, 100), {20, 10}, runLengthDib(redBlue({20, 10}), 8))
+              .plain(0));
+    refused(
+        "wmf of a bitmap of palette indices", QStringLiteral("indexed.wmf"),
+        WmfBuilder()
+            .setWindowExt(200, 100)
+            .stretchDib(QRect(0, 0, 200, 100), {20, 10}, WmfBuilder::dib(redBlue({20, 10}), {8}), 1)
+            .plain(0),
+        Outcome::Damaged);
+    refused("truncated bmp of 4000 x 4000 whose pixels start inside its headers",
+            QStringLiteral("black.bmp"),
+            withU32(bitmapHeader(4000, 4000, 32), 10, 14) + QByteArray(4 * 4000, '\0'),
+            Outcome::Damaged);
     shown("gif screen of 5000 x 5000 around a small picture", QStringLiteral("big.gif"),
           withU16(withU16(gif(), 6, 5000), 8, 5000), none, none);
     shown("gif of 20000 pictures", QStringLiteral("frames.gif"), gifOfFrames(20000));

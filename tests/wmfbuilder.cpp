@@ -428,3 +428,16 @@ QList<std::pair<QString, QByteArray>> sampleMetafiles() {
         {QStringLiteral("bitmaps-placeable.wmf"), bitmaps.placeable(QRect(0, 0, 200, 100), 96, 1)},
     };
 }
+
+WmfBuilder &WmfBuilder::stretchDib(const QRect &target, QSize size, const QByteArray &bitmap,
+                                   int usage) {
+    const QList<int> words{0x0020,
+                           0x00CC, // SRCCOPY
+                           usage,          size.height(), size.width(), 0, 0, target.height(),
+                           target.width(), target.top(),  target.left()};
+    return record(0x0F43, words + wordsOf(bitmap));
+}
+
+WmfBuilder &WmfBuilder::dibPatternBrush(const QByteArray &bitmap, int usage) {
+    return record(0x0142, QList<int>{5, usage} + wordsOf(bitmap));
+}
