@@ -10,14 +10,16 @@
 # and keyboard are the desktop's (its seat), as a user's mouse and keyboard
 # are: input sent to that display (named in KELVARO_E2E_INPUT_DISPLAY, screen
 # points the same) reaches the programs through weston, as a user's does.
-# Input cannot go to XWayland itself: it hands pointer events only to the
-# window that weston's pointer is over, and with no seat at all (weston's
-# headless back end has none) Xwayland 22.1 crashes on the first
-# XWarpPointer, which `xdotool mousemove` sends. Everything started here is stopped when COMMAND
-# ends, and COMMAND's exit status is returned; 77 (skipped) when XWayland is
-# not installed, unless KELVARO_E2E_XWAYLAND=if-installed, which then runs
-# COMMAND on Wayland alone (no DISPLAY). KELVARO_E2E_SCREEN sets the screen's
-# size (1280x1024 unless given).
+# Input is not sent to XWayland itself: XWayland takes its pointer from
+# weston's seat, and with no seat at all (weston's headless back end has none)
+# Xwayland 22.1 crashes on the first XWarpPointer, which `xdotool mousemove`
+# sends.
+#
+# Everything started here is stopped when COMMAND ends, and COMMAND's exit
+# status is returned; 77 (skipped) when XWayland is not installed, unless
+# KELVARO_E2E_XWAYLAND=if-installed, which then runs COMMAND on Wayland alone
+# (no DISPLAY). KELVARO_E2E_SCREEN sets the screen's size (1280x1024 unless
+# given).
 set -euo pipefail
 
 # The runtime folder is made before the session bus, so that what the bus
@@ -73,7 +75,11 @@ xvfb_pid=$!
 input_display=
 read -r -t 20 input_display <&"$xvfb_fd" || true
 exec {xvfb_fd}<&-
-[ -n "$input_display" ] || { cat "$runtime/xvfb.out" >&2; echo "weston-session.sh: Xvfb did not start" >&2; exit 1; }
+if [ -z "$input_display" ]; then
+    cat "$runtime/xvfb.out" >&2
+    echo "weston-session.sh: Xvfb did not start" >&2
+    exit 1
+fi
 input_display=:$input_display
 
 # --debug lets weston-screenshooter read the screen; --idle-time=0 keeps the
