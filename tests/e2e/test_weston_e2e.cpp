@@ -9,12 +9,39 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// The window as the user sees it, frame and title bar included. Weston's X
+// window manager announces no frame (_NET_FRAME_EXTENTS): its frame is read
+// from what it paints in its frame window, the borders and title bar inside a
+// soft black shadow, which leaves the test display's black desktop black.
+QRect drawnFrame(desktop::WindowId window) {
+    if (!desktop::frameExtents(window).isNull())
+        return desktop::visibleFrame(window);
+    const desktop::WindowId frame = desktop::frameOf(window);
+    const QRect at = desktop::geometry(frame);
+    const QImage shot = desktop::grab(frame);
+    if (frame == window || shot.size() != at.size())
+        return desktop::geometry(window);
+    QRect painted;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > 60)
+                painted |= QRect(x, y, 1, 1);
+        }
+    }
+    return painted.translated(at.topLeft());
+}
+
+} // namespace
 
 // The program on a Wayland desktop that runs XWayland beside it
 // (weston-session.sh), started as a user starts it, with no platform chosen:
@@ -52,15 +79,15 @@ void TestWestonE2E::menuOnXWaylandCentredWithCaption() {
     QVERIFY2(menu_, qPrintable(failure));
     QCOMPARE(desktop::name(menu_), QString(64, u' ') + QStringLiteral("Kelvaro"));
 
-    // Centred by its frame, as test_shell_e2e has it: the program places the
-    // frame once the window manager has told its size.
+    // Centred by its frame as weston draws it, as test_shell_e2e has it on an
+    // X11 desktop.
     const QRect screen = desktop::workArea();
     const auto offCentre = [&] {
-        const QPoint off = desktop::visibleFrame(menu_).center() - screen.center();
+        const QPoint off = drawnFrame(menu_).center() - screen.center();
         return qMax(qAbs(off.x()), qAbs(off.y()));
     };
     QTRY_VERIFY_WITH_TIMEOUT(offCentre() <= 2, 3000);
-    const QRect frame = desktop::visibleFrame(menu_);
+    const QRect frame = drawnFrame(menu_);
     const QRect client = desktop::geometry(menu_);
     QVERIFY2(frame.height() > client.height(), "the menu has a title bar");
     qInfo("menu: frame %dx%d at %d,%d, client %dx%d at %d,%d, free area %dx%d", frame.width(),

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # weston-session.sh COMMAND [ARG...]
 # Runs COMMAND on a Wayland desktop of its own, as Debian 12's GNOME offers
-# one: the weston compositor on its headless back end (drawn by pixman, so
-# that weston's screenshooter can read it), with XWayland beside it, in a
-# private runtime folder and session bus. COMMAND finds the Wayland socket in
-# WAYLAND_DISPLAY, the X display in DISPLAY and XDG_SESSION_TYPE=wayland;
-# there is no sound server. Everything started here is stopped when COMMAND
-# ends, and COMMAND's exit status is returned; 77 (skipped) when XWayland is
-# not installed, unless KELVARO_E2E_XWAYLAND=if-installed, which then runs
-# COMMAND on Wayland alone (no DISPLAY). KELVARO_E2E_SCREEN sets the screen's
-# size (1280x1024 unless given).
+# one: the weston compositor (drawn by pixman, so that weston's screenshooter
+# can read it), with XWayland beside it, in a private runtime folder and
+# session bus. COMMAND finds the Wayland socket in WAYLAND_DISPLAY, the X
+# display in DISPLAY and XDG_SESSION_TYPE=wayland; there is no sound server.
+#
+# Weston shows its screen in a window on a private Xvfb display, whose pointer
+# and keyboard are the desktop's (its seat), as a user's mouse and keyboard
+# are: input sent to that display (named in KELVARO_E2E_INPUT_DISPLAY, screen
+# points the same) reaches the programs through weston, as a user's does.
+# Input is not sent to XWayland itself: XWayland takes its pointer from
+# weston's seat, and with no seat at all (weston's headless back end has none)
+# Xwayland 22.1 crashes on the first XWarpPointer, which `xdotool mousemove`
+# sends.
+#
+# Everything started here is stopped when COMMAND ends, and COMMAND's exit
+# status is returned; 77 (skipped) when XWayland is not installed, unless
+# KELVARO_E2E_XWAYLAND=if-installed, which then runs COMMAND on Wayland alone
+# (no DISPLAY). KELVARO_E2E_SCREEN sets the screen's size (1280x1024 unless
+# given).
 set -euo pipefail
 
 # The runtime folder is made before the session bus, so that what the bus
@@ -40,11 +50,13 @@ screen=${screen%x24}
 
 runtime=$XDG_RUNTIME_DIR
 weston_pid=
+xvfb_pid=
 cleanup() {
-    if [ -n "$weston_pid" ]; then
-        kill "$weston_pid" 2>/dev/null || true
-        wait "$weston_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in $weston_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
 trap cleanup EXIT
 
@@ -55,9 +67,25 @@ fail() {
     exit 1
 }
 
+# The display that holds weston's window, the first free one.
+exec {xvfb_fd}<> <(:)
+Xvfb -displayfd "$xvfb_fd" -screen 0 "${screen}x24" -nolisten tcp </dev/null \
+    >"$runtime/xvfb.out" 2>&1 &
+xvfb_pid=$!
+input_display=
+read -r -t 20 input_display <&"$xvfb_fd" || true
+exec {xvfb_fd}<&-
+if [ -z "$input_display" ]; then
+    cat "$runtime/xvfb.out" >&2
+    echo "weston-session.sh: Xvfb did not start" >&2
+    exit 1
+fi
+input_display=:$input_display
+
 # --debug lets weston-screenshooter read the screen; --idle-time=0 keeps the
-# screen from fading to black.
-weston --backend=headless-backend.so --use-pixman --width="${screen%x*}" \
+# screen from fading to black. Its window fills the display, at its top-left
+# corner (there is no window manager there to move it).
+DISPLAY=$input_display weston --backend=x11-backend.so --use-pixman --width="${screen%x*}" \
     --height="${screen#*x}" --socket=kelvaro $([ $xwayland = 1 ] && echo --xwayland) --debug --no-config \
     --idle-time=0 --log="$runtime/weston.log" </dev/null >"$runtime/weston.out" 2>&1 &
 weston_pid=$!
@@ -78,6 +106,12 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [ -n "$display" ] || fail weston
+# The first pointer motion after weston's window appeared moves weston's
+# pointer nowhere (the pointer never entered the window): a first move, then
+# the pointer left at the screen's bottom-right corner, out of the way.
+DISPLAY=$input_display xdotool mousemove 1 1 sleep 0.1 mousemove --sync \
+    $((${screen%x*} - 1)) $((${screen#*x} - 1)) >/dev/null 2>&1 || true
+export KELVARO_E2E_INPUT_DISPLAY=$input_display
 export WAYLAND_DISPLAY=kelvaro XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORMTHEME XAUTHORITY DISPLAY
 if [ $xwayland = 1 ]; then
