@@ -10,8 +10,8 @@
 
 #include "arithmeticscreen.h"
 #include "countingscreen.h"
-#include "form3.h"
-#include "form7.h"
+#include "quizscreen.h"
+#include "tablescreen.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -89,10 +89,10 @@ void MainMenu::openArithmetic() {
     openScreen<ArithmeticScreen>();
 }
 void MainMenu::openTable() {
-    openScreen<Form3>();
+    openScreen<TableScreen>();
 }
 void MainMenu::openQuiz() {
-    openScreen<Form7>();
+    openScreen<QuizScreen>();
 }
 void MainMenu::openReadMe() {
     openScreen<ReadMeWindow>();

@@ -1,10 +1,13 @@
 #include "board.h"
-#include "form7.h"
+#include "controlarray.h"
 #include "look.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "shape.h"
 #include "shuffle.h"
+#include "shuffletimer.h"
 #include "sound/mediaplayer.h"
+#include "switchtimer.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -20,6 +23,19 @@
 #include <set>
 
 namespace {
+
+// The screen's control of that design name, which must exist.
+template <typename Control> Control *control(const QWidget &screen, const QString &name) {
+    auto *found = screen.findChild<Control *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+// Label3 to Label32: the factor boxes and the expected products.
+CaptionLabel *label(const QWidget &screen, int n) {
+    return control<CaptionLabel>(screen, QStringLiteral("Label%1").arg(n));
+}
 
 // Drops the data on the widget as the window system does: enter, then drop.
 bool dropOn(QWidget *target, const QMimeData &data) {
@@ -38,7 +54,7 @@ bool dropOn(QWidget *target, const QMimeData &data) {
 // drops reach it.
 struct Screen {
     quiz::ShuffleCounter counter;
-    std::unique_ptr<Form7> form = std::make_unique<Form7>(nullptr, counter);
+    std::unique_ptr<QuizScreen> form = std::make_unique<QuizScreen>(nullptr, counter);
     MediaPlayer *player = form->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QStringList cues; // every play request, in order
     int stops = 0;
@@ -49,19 +65,29 @@ struct Screen {
         QObject::connect(player, &MediaPlayer::stopped, [this] { ++stops; });
         form->show();
     }
-    BoardLabel *element(int index) const { return form->board()->elements()[index]; }
+    BoardLabel *element(int index) const {
+        return control<BoardLabel>(*form, controlName(QStringLiteral("Label2"), index));
+    }
     BoardLabel *slot(int row) const { return element(board::slotOfRow(row)); }
-    QString expected(int row) const { return form->Label(Form7::expectedProduct(row))->caption(); }
+    CaptionLabel *box(int n) const { return label(*form, n); }
+    QString expected(int row) const { return box(QuizScreen::expectedProduct(row))->caption(); }
+    // Timer1 to Timer20.
+    ShuffleTimer *shuffleTimer(int k) const {
+        return control<ShuffleTimer>(*form, QStringLiteral("Timer%1").arg(k));
+    }
+    SwitchTimer *shuffleEndTimer() const {
+        return control<SwitchTimer>(*form, QStringLiteral("Timer21"));
+    }
 
     // A shuffle that the test stops at once, with the given factors (right,
     // left) in every row.
     void setProblems(const std::vector<std::pair<QString, QString>> &factors) {
-        form->Command1_Click();
+        form->startShuffle();
         for (int row = 1; row <= 10; ++row) {
-            form->Label(Form7::rightFactorBox(row))->setCaption(factors.at(row - 1).first);
-            form->Label(Form7::leftFactorBox(row))->setCaption(factors.at(row - 1).second);
+            box(QuizScreen::rightFactorBox(row))->setCaption(factors.at(row - 1).first);
+            box(QuizScreen::leftFactorBox(row))->setCaption(factors.at(row - 1).second);
         }
-        form->Timer21_Timer();
+        form->endShuffle();
         cues.clear();
         stops = 0;
     }
@@ -103,13 +129,15 @@ private slots:
 
     void layout();
     void freshScreen();
+    void timersRunAtTheirPeriods_data();
+    void timersRunAtTheirPeriods();
 
     void products_data();
     void products();
     void shuffleOpensEmptiesAndSilences();
-    void realShuffleStopsAtTimer21();
+    void realShuffleStopsAtTheShuffleEnd();
     void realShuffleTicksInterleave();
-    void shuffleDoesNotRestartTimer21();
+    void shuffleDoesNotRestartTheShuffleEnd();
 
     void answers_data();
     void answers();
@@ -194,35 +222,35 @@ void TestQuiz::interleavedTicksShareTheCounter() {
     QFETCH(int, value);
     Screen s;
     for (int k : ticks)
-        s.form->Timer_Timer(k);
+        s.form->rollFactor(k);
     for (int k = 1; k <= 20; ++k)
-        QCOMPARE(s.form->Label(k + 2)->caption(), boxes.at(k - 1));
+        QCOMPARE(s.box(k + 2)->caption(), boxes.at(k - 1));
     QCOMPARE(s.counter.value(), qint16(value));
 }
 
 void TestQuiz::reopenedScreenKeepsTheCounter() {
     // The program's own counter, which outlives every window.
-    quiz::ShuffleCounter &counter = Form7::runCounter();
-    auto form = std::make_unique<Form7>(nullptr);
+    quiz::ShuffleCounter &counter = QuizScreen::runCounter();
+    auto form = std::make_unique<QuizScreen>(nullptr);
     for (int i = 0; i < 13; ++i)
-        form->Timer_Timer(5);
+        form->rollFactor(5);
     const qint16 left = counter.value();
-    const QString lastShown = form->Label(7)->caption();
+    const QString lastShown = label(*form, 7)->caption();
     QCOMPARE(QString::number(left), lastShown);
     form.reset();
 
-    form = std::make_unique<Form7>(nullptr);
+    form = std::make_unique<QuizScreen>(nullptr);
     QCOMPARE(counter.value(), left);
-    QCOMPARE(form->Label(7)->caption(), QString()); // the controls start anew
-    form->Command1_Click();                         // a shuffle does not reset it
+    QCOMPARE(label(*form, 7)->caption(), QString()); // the controls start anew
+    form->startShuffle();                            // a shuffle does not reset it
     QCOMPARE(counter.value(), left);
-    form->Timer_Timer(1);
-    QCOMPARE(form->Label(3)->caption(), QString::number(left % 10 + 1));
+    form->rollFactor(1);
+    QCOMPARE(label(*form, 3)->caption(), QString::number(left % 10 + 1));
 }
 
 void TestQuiz::layout() {
     Screen s;
-    Form7 &f = *s.form;
+    QuizScreen &f = *s.form;
     QCOMPARE(f.size(), twipsSize(12435, 9240));
     const auto at = [&](const QString &name) {
         const QWidget *w = f.findChild<QWidget *>(name);
@@ -243,9 +271,9 @@ void TestQuiz::layout() {
                  twipsRect(9480, top - 120, 495, 855));
         QCOMPARE(at(QStringLiteral("Label2(%1)").arg(board::slotOfRow(row))),
                  twipsRect(8280, top, 975, 615));
-        QVERIFY(!f.Label(Form7::expectedProduct(row))->isVisible());
+        QVERIFY(!s.box(QuizScreen::expectedProduct(row))->isVisible());
     }
-    const CaptionLabel *box = f.Label(3);
+    const CaptionLabel *box = s.box(3);
     QCOMPARE(box->font().family(), look::kSansFamily);
     QCOMPARE(box->font().pixelSize(), pointsToPixels(18));
     QVERIFY(box->font().bold());
@@ -274,19 +302,57 @@ void TestQuiz::layout() {
 void TestQuiz::freshScreen() {
     Screen s;
     for (int n = 3; n <= 32; ++n)
-        QCOMPARE(s.form->Label(n)->caption(), QString());
+        QCOMPARE(s.box(n)->caption(), QString());
     for (int row = 1; row <= 10; ++row)
         QVERIFY(!s.slot(row)->isEnabled());
     for (int k = 1; k <= 20; ++k) {
-        QVERIFY(!s.form->Timer(k)->isOn());
-        QCOMPARE(s.form->Timer(k)->interval(), k <= 10 ? 50 : 70);
+        QVERIFY(!s.shuffleTimer(k)->isOn());
+        QCOMPARE(s.shuffleTimer(k)->interval(),
+                 k <= 10 ? quiz::kUpperRowsIntervalMs : quiz::kLowerRowsIntervalMs);
     }
-    QVERIFY(s.form->timer21()->isActive());
-    QCOMPARE(s.form->timer21()->interval(), 2000);
+    QVERIFY(s.shuffleEndTimer()->isActive());
+    QCOMPARE(s.shuffleEndTimer()->interval(), quiz::kShuffleEndIntervalMs);
     // Its ticks before any shuffle make every product "0".
-    s.form->Timer21_Timer();
+    s.form->endShuffle();
     for (int row = 1; row <= 10; ++row)
         QCOMPARE(s.expected(row), QStringLiteral("0"));
+}
+
+void TestQuiz::timersRunAtTheirPeriods_data() {
+    // The timers Timer<first> to Timer<last>, the constant of their period,
+    // and the period the screen has always had.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("constant");
+    QTest::addColumn<int>("period");
+    // The factors of rows 1 to 5 roll every 50 ms, those of rows 6 to 10
+    // every 70 ms; a shuffle ends on the next of the ticks that come every
+    // two seconds from the window's opening.
+    QTest::addRow("shuffle, rows 1 to 5") << 1 << 10 << quiz::kUpperRowsIntervalMs << 50;
+    QTest::addRow("shuffle, rows 6 to 10") << 11 << 20 << quiz::kLowerRowsIntervalMs << 70;
+    QTest::addRow("shuffle end") << 21 << 21 << quiz::kShuffleEndIntervalMs << 2000;
+}
+
+void TestQuiz::timersRunAtTheirPeriods() {
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, constant);
+    QFETCH(int, period);
+    QCOMPARE(constant, period);
+    Screen s;
+    s.form->startShuffle();
+    for (int k = first; k <= last; ++k) {
+        const QString name = QStringLiteral("Timer%1").arg(k);
+        if (auto *shuffle = s.form->findChild<ShuffleTimer *>(name)) {
+            QVERIFY2(shuffle->isOn(), qPrintable(name));
+            QCOMPARE(shuffle->interval(), constant);
+        } else {
+            auto *running = s.form->findChild<SwitchTimer *>(name);
+            QVERIFY2(running, qPrintable(name));
+            QVERIFY2(running->isActive(), qPrintable(name));
+            QCOMPARE(running->interval(), constant);
+        }
+    }
 }
 
 void TestQuiz::products_data() {
@@ -322,9 +388,9 @@ void TestQuiz::products() {
     // On the screen, in every row, row 1's boxes the other way round included.
     for (int row = 1; row <= 10; ++row) {
         Screen s;
-        s.form->Label(Form7::rightFactorBox(row))->setCaption(right);
-        s.form->Label(Form7::leftFactorBox(row))->setCaption(left);
-        s.form->Timer21_Timer();
+        s.box(QuizScreen::rightFactorBox(row))->setCaption(right);
+        s.box(QuizScreen::leftFactorBox(row))->setCaption(left);
+        s.form->endShuffle();
         QCOMPARE(s.expected(row), product);
     }
 }
@@ -335,10 +401,10 @@ void TestQuiz::shuffleOpensEmptiesAndSilences() {
     s.dragTile(18, board::slotOfRow(3));
     s.dragTile(6, board::slotOfRow(1));
     QCOMPARE(s.cues, (QStringList{board::kRightCue, board::kRightCue}));
-    const QString before = s.form->Label(3)->caption();
+    const QString before = s.box(3)->caption();
     s.cues.clear();
 
-    s.form->Command1_Click();
+    s.form->startShuffle();
     // The right answers are emptied without a sound of their own, the sound is
     // stopped, the problems are gone and the factors roll on from where they stood.
     QCOMPARE(s.cues, QStringList());
@@ -348,27 +414,27 @@ void TestQuiz::shuffleOpensEmptiesAndSilences() {
         QCOMPARE(s.slot(row)->caption(), QString());
         QCOMPARE(s.expected(row), QString());
     }
-    QCOMPARE(s.form->Label(3)->caption(), before);
+    QCOMPARE(s.box(3)->caption(), before);
     for (int k = 1; k <= 20; ++k)
-        QVERIFY(s.form->Timer(k)->isOn());
+        QVERIFY(s.shuffleTimer(k)->isOn());
 }
 
-void TestQuiz::realShuffleStopsAtTimer21() {
+void TestQuiz::realShuffleStopsAtTheShuffleEnd() {
     Screen s;
-    QSignalSpy stopped(s.form->timer21(), &QTimer::timeout);
-    s.form->Command1_Click();
+    QSignalSpy stopped(s.shuffleEndTimer(), &QTimer::timeout);
+    s.form->startShuffle();
     QVERIFY(stopped.wait(5000));
     for (int k = 1; k <= 20; ++k)
-        QVERIFY(!s.form->Timer(k)->isOn());
+        QVERIFY(!s.shuffleTimer(k)->isOn());
     for (int row = 1; row <= 10; ++row) {
-        const QString right = s.form->Label(Form7::rightFactorBox(row))->caption();
-        const QString left = s.form->Label(Form7::leftFactorBox(row))->caption();
+        const QString right = s.box(QuizScreen::rightFactorBox(row))->caption();
+        const QString left = s.box(QuizScreen::leftFactorBox(row))->caption();
         QCOMPARE(s.expected(row), quiz::productText(right, left));
     }
     // The boxes stand still until the next shuffle.
-    const QString shown = s.form->Label(3)->caption();
+    const QString shown = s.box(3)->caption();
     QTest::qWait(200);
-    QCOMPARE(s.form->Label(3)->caption(), shown);
+    QCOMPARE(s.box(3)->caption(), shown);
 }
 
 void TestQuiz::realShuffleTicksInterleave() {
@@ -376,28 +442,28 @@ void TestQuiz::realShuffleTicksInterleave() {
     // ten to the counter and a box would show the same number at every tick:
     // every test the same problems. Their ticks interleave, so the boxes roll.
     Screen s;
-    s.form->timer21()->stop();              // here only the rolling matters
+    s.shuffleEndTimer()->stop();            // here only the rolling matters
     std::map<int, std::set<QString>> shown; // by timer, what its box showed
     for (int k : {1, 5, 10, 11, 15, 20})
-        connect(s.form->Timer(k), &ShuffleTimer::timeout, this,
-                [&, k] { shown[k].insert(s.form->Label(k + 2)->caption()); });
-    s.form->Command1_Click();
+        connect(s.shuffleTimer(k), &ShuffleTimer::timeout, this,
+                [&, k] { shown[k].insert(s.box(k + 2)->caption()); });
+    s.form->startShuffle();
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shown.begin(), shown.end(),
                                          [](const auto &box) { return box.second.size() >= 3; }) &&
                                  shown.size() == 6,
                              10000);
 }
 
-void TestQuiz::shuffleDoesNotRestartTimer21() {
+void TestQuiz::shuffleDoesNotRestartTheShuffleEnd() {
     Screen s;
     QTest::qWait(300);
-    const int before = s.form->timer21()->remainingTime();
-    QVERIFY(before >= 0 && before < 2000);
-    s.form->Command1_Click();
-    s.form->Command1_Click(); // a second press does not lengthen the shuffle either
-    QVERIFY(s.form->timer21()->isActive());
-    QVERIFY2(s.form->timer21()->remainingTime() <= before,
-             qPrintable(QString::number(s.form->timer21()->remainingTime())));
+    SwitchTimer *end = s.shuffleEndTimer();
+    const int before = end->remainingTime();
+    QVERIFY(before >= 0 && before < quiz::kShuffleEndIntervalMs);
+    s.form->startShuffle();
+    s.form->startShuffle(); // a second press does not lengthen the shuffle either
+    QVERIFY(end->isActive());
+    QVERIFY2(end->remainingTime() <= before, qPrintable(QString::number(end->remainingTime())));
 }
 
 void TestQuiz::answers_data() {
@@ -449,10 +515,11 @@ void TestQuiz::answers() {
 }
 
 void TestQuiz::dropWhileShufflingIsWrong() {
-    // Before Timer21 has stopped the shuffle there is no problem to answer:
-    // whatever is dropped is wrong and taken out again, with one wrong-answer cue.
+    // Before the shuffle-end timer has stopped the shuffle there is no problem
+    // to answer: whatever is dropped is wrong and taken out again, with one
+    // wrong-answer cue.
     Screen s;
-    s.form->Command1_Click();
+    s.form->startShuffle();
     s.cues.clear();
     s.dragTile(18, board::slotOfRow(3));
     QCOMPARE(s.cues, QStringList{board::kWrongCue});
@@ -483,7 +550,7 @@ void TestQuiz::slotsLookOnlyAtTheirOwnRow() {
 
 void TestQuiz::noDropBeforeTheFirstShuffle() {
     Screen s;
-    s.form->Timer21_Timer();
+    s.form->endShuffle();
     QVERIFY(!s.dropText(board::slotOfRow(1), QStringLiteral("0")));
     s.dragTile(18, board::slotOfRow(3));
     QCOMPARE(s.slot(1)->caption(), QString());

@@ -14,15 +14,16 @@
 #include "captionlabel.h"
 #include "countingscreen.h"
 #include "countstate.h"
-#include "form7.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "numberwords.h"
 #include "numeric.h"
+#include "quizscreen.h"
 #include "screenwindow.h"
 #include "shuffle.h"
+#include "shuffletimer.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
@@ -285,7 +286,7 @@ RunLong runLongNow() {
     RunLong now;
     now.known = true;
     now.counters = runCounters();
-    now.shuffleCounter = Form7::runCounter().value();
+    now.shuffleCounter = QuizScreen::runCounter().value();
     const CountState &count = CountingScreen::state();
     now.countValue = count.countValue;
     now.countStep = count.countStep;
@@ -562,68 +563,83 @@ void useMultiplication(QWidget *screen, int cycle, Faults &faults) {
 }
 
 // The test screen: a shuffle started; every other opening stops it at the
-// stop timer's tick and answers row 1 right and row 2 wrong, the others are
-// left while the factors roll.
+// shuffle-end timer's tick and answers row 1 right and row 2 wrong, the others
+// are left while the factors roll.
 void useTest(QWidget *screen, int cycle, Faults &faults) {
-    auto *form = qobject_cast<Form7 *>(screen);
+    auto *form = qobject_cast<QuizScreen *>(screen);
     auto *player = control<MediaPlayer>(screen, QStringLiteral("MediaPlayer1"), faults);
     auto *shuffle = control<QToolButton>(screen, QStringLiteral("Command1"), faults);
-    if (!form || !player || !shuffle) {
+    auto *shuffleEnd = control<SwitchTimer>(screen, QStringLiteral("Timer21"), faults);
+    bool complete = true;
+    std::array<CaptionLabel *, 33> labels{}; // Label3 to Label32
+    for (int n = 3; n <= 32; ++n) {
+        labels[size_t(n)] = control<CaptionLabel>(screen, QStringLiteral("Label%1").arg(n), faults);
+        complete = complete && labels[size_t(n)];
+    }
+    std::array<ShuffleTimer *, 21> shuffleTimers{}; // Timer1 to Timer20
+    for (int k = 1; k <= 20; ++k) {
+        shuffleTimers[size_t(k)] =
+            control<ShuffleTimer>(screen, QStringLiteral("Timer%1").arg(k), faults);
+        complete = complete && shuffleTimers[size_t(k)];
+    }
+    if (!form || !player || !shuffle || !shuffleEnd || !complete) {
         clickBack(screen, "Command3", faults);
         return;
     }
-    faults.expect(form->timer21()->isActive(), QStringLiteral("stop timer off at opening"));
+    const auto label = [&labels](int n) { return labels[size_t(n)]; };
+    faults.expect(shuffleEnd->isActive(), QStringLiteral("shuffle-end timer off at opening"));
     for (int n = 3; n <= 32; ++n)
-        faults.expect(form->Label(n)->caption().isEmpty(),
+        faults.expect(label(n)->caption().isEmpty(),
                       QStringLiteral("Label%1 not empty at opening").arg(n));
     QTest::mouseClick(shuffle, Qt::LeftButton);
     for (int k = 1; k <= 20; ++k)
-        faults.expect(form->Timer(k)->isOn(), QStringLiteral("shuffle timer %1 off").arg(k));
-    const int right = Form7::rightFactorBox(1);
-    const int left = Form7::leftFactorBox(1);
+        faults.expect(shuffleTimers[size_t(k)]->isOn(),
+                      QStringLiteral("shuffle timer %1 off").arg(k));
+    const int right = QuizScreen::rightFactorBox(1);
+    const int left = QuizScreen::leftFactorBox(1);
     // The factors roll on the screen's own timers every fifth opening; the
     // others roll them through the shuffle timers' handler, a round or two.
     if (cycle % 5 == 0) {
         faults.expect(QTest::qWaitFor(
                           [&] {
-                              return !form->Label(right)->caption().isEmpty() &&
-                                     !form->Label(left)->caption().isEmpty();
+                              return !label(right)->caption().isEmpty() &&
+                                     !label(left)->caption().isEmpty();
                           },
                           5000),
                       QStringLiteral("row 1's factors never rolled"));
     } else {
         for (int round = 0; round <= cycle % 2; ++round)
             for (int k = 1; k <= 20; ++k)
-                form->Timer_Timer(k);
+                form->rollFactor(k);
     }
     if (cycle % 2 == 1) {
         clickBack(screen, "Command3", faults);
         return;
     }
-    form->Timer21_Timer();
+    form->endShuffle();
     for (int k = 1; k <= 20; ++k)
-        faults.expect(!form->Timer(k)->isOn(), QStringLiteral("shuffle timer %1 on").arg(k));
-    const qint16 counter = Form7::runCounter().value();
+        faults.expect(!shuffleTimers[size_t(k)]->isOn(),
+                      QStringLiteral("shuffle timer %1 on").arg(k));
+    const qint16 counter = QuizScreen::runCounter().value();
     faults.expect(counter >= 0 && counter <= 9, QStringLiteral("shuffle counter %1").arg(counter));
     for (int n = 3; n <= 22; ++n) {
-        const QString shown = form->Label(n)->caption();
+        const QString shown = label(n)->caption();
         const int value = shown.toInt();
         faults.expect(shown.isEmpty() ||
                           (value >= 1 && value <= 10 && QString::number(value) == shown),
                       QStringLiteral("factor box %1 shows %2").arg(n).arg(shown));
     }
-    const QString product =
-        quiz::productText(form->Label(right)->caption(), form->Label(left)->caption());
-    faults.expect(form->Label(Form7::expectedProduct(1))->caption() == product,
-                  QStringLiteral("row 1 expects %1, not %2")
-                      .arg(form->Label(Form7::expectedProduct(1))->caption(), product));
+    const QString product = quiz::productText(label(right)->caption(), label(left)->caption());
+    const QString expected1 = label(QuizScreen::expectedProduct(1))->caption();
+    faults.expect(expected1 == product,
+                  QStringLiteral("row 1 expects %1, not %2").arg(expected1, product));
     const int number = product.toInt();
     QSignalSpy played(player, &MediaPlayer::played);
     BoardLabel *slot = form->board()->elements()[board::slotOfRow(1)];
     dragTile(*form->board(), number, slot);
     faults.expect(slot->caption() == product, QStringLiteral("right answer not kept"));
     BoardLabel *slot2 = form->board()->elements()[board::slotOfRow(2)];
-    const QString expected2 = form->Label(Form7::expectedProduct(2))->caption();
+    const QString expected2 = label(QuizScreen::expectedProduct(2))->caption();
     const int wrong = expected2.toInt() % 100 + 1;
     dragTile(*form->board(), wrong, slot2);
     faults.expect(slot2->caption().isEmpty(), QStringLiteral("wrong answer kept"));

@@ -13,7 +13,7 @@ QString ShuffleCounter::tick() {
 }
 
 int shuffleInterval(int k) {
-    return k <= 10 ? 50 : 70;
+    return k <= 10 ? kUpperRowsIntervalMs : kLowerRowsIntervalMs;
 }
 
 int shufflePhase(int k) {

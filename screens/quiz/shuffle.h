@@ -22,9 +22,18 @@ private:
     qint16 value_ = 0;
 };
 
-// Shuffle timer k (1 to 20): rows 1 to 5 roll at 50 ms, rows 6 to 10 at
-// 70 ms; each timer's phase, the wait before its first interval, spreads the
-// ten timers of a group evenly over their interval.
+// The periods of the test screen's timers. Shuffle timers 1 to 10 roll the
+// factors of rows 1 to 5, timers 11 to 20 those of rows 6 to 10, a little
+// slower. The shuffle-end timer (Timer21) runs from the window's creation on
+// its own rhythm; each tick stops the shuffle timers and works out the
+// products, so a shuffle lasts until its next tick, 0 to 2000 ms away.
+constexpr int kUpperRowsIntervalMs = 50;
+constexpr int kLowerRowsIntervalMs = 70;
+constexpr int kShuffleEndIntervalMs = 2000;
+
+// Shuffle timer k (1 to 20): its interval, kUpperRowsIntervalMs or
+// kLowerRowsIntervalMs; each timer's phase, the wait before its first
+// interval, spreads the ten timers of a group evenly over their interval.
 int shuffleInterval(int k);
 int shufflePhase(int k);
 

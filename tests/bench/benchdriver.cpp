@@ -6,6 +6,8 @@
 //   tour  opens each of the five screens once from the main menu's menu bar
 //         and leaves it again: the four exercise screens by their back
 //         buttons, the read-me screen by the window manager's close (Alt+F4);
+//         prints how many it visited as scripts/bench's figure line
+//         "figure tour-screens-visited 5 screens =5";
 //   arithmetic-start  opens the addition-and-subtraction screen, chooses
 //         addition and presses Start, and returns at once, while the
 //         operands run;
@@ -15,10 +17,11 @@
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
-#include "window.h"
+#include "windownames.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -30,42 +33,32 @@ using desktop::WindowId;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-
-// The screens' titles as the program shows them (Arabic ones begin with a
-// left-to-right mark).
+// The screens, each by its menu command and the pattern of its window's name.
 struct Screen {
     const char *command;
-    QString title;
+    QString pattern;
     QRect backButton; // in the screen's client area; empty: left by Alt+F4
 };
 
 QList<Screen> screens() {
     return {
-        {"arkam", displayedTitle(QString(81, u' ') + QStringLiteral("تعلم الأعداد")),
-         twipsRect(600, 7920, 1575, 855)},
-        {"tarh", displayedTitle(QString(89, u' ') + QStringLiteral("الـــجــمـــع والــــطــــرح")),
-         twipsRect(8160, 7560, 1695, 855)},
-        {"tarb", displayedTitle(QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")),
-         twipsRect(9480, 8760, 1335, 735)},
-        {"aktbar", displayedTitle(QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")),
-         twipsRect(8640, 8040, 1575, 855)},
-        {"redme",
-         displayedTitle(QString(42, u' ') + QStringLiteral("اقرأنـــــــي") + QString(2, u' ')),
-         {}},
+        {"arkam", kCountingName, twipsRect(600, 7920, 1575, 855)},
+        {"tarh", kArithmeticName, twipsRect(8160, 7560, 1695, 855)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
+        {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
+        {"redme", kReadMeName, {}},
     };
 }
 
 int fail(const QString &why) {
-    fprintf(stderr, "benchdriver: %s\n", qPrintable(why));
-    return 1;
+    return bench::fail("benchdriver", qPrintable(why));
 }
 
 // Opens the addition-and-subtraction screen, chooses addition and presses
 // Start; or leaves the screen that is open.
 int driveArithmetic(WindowId menu, bool start) {
     const Screen arithmetic = screens().at(1);
-    const QString pattern = QLatin1Char('^') + arithmetic.title + QLatin1Char('$');
+    const QString pattern = arithmetic.pattern;
     if (!start) {
         const WindowId window = desktop::waitForWindow(pattern, 2000);
         if (!window)
@@ -115,13 +108,13 @@ int main(int argc, char *argv[]) {
     QMenuBar *bar = replica.menuBar();
     const QPoint menuCorner = desktop::geometry(menu).topLeft();
 
+    int visited = 0;
     for (const Screen &screen : screens()) {
         auto *action = replica.findChild<QAction *>(QLatin1String(screen.command));
         if (!action)
             return fail(QStringLiteral("no menu command %1").arg(screen.command));
         desktop::click(menuCorner + bar->mapTo(&replica, bar->actionGeometry(action).center()));
-        const WindowId window =
-            desktop::waitForWindow(QLatin1Char('^') + screen.title + QLatin1Char('$'), 8000);
+        const WindowId window = desktop::waitForWindow(screen.pattern, 8000);
         if (!window)
             return fail(QStringLiteral("screen %1 did not open").arg(screen.command));
         QTest::qWait(500);
@@ -131,10 +124,12 @@ int main(int argc, char *argv[]) {
             desktop::click(desktop::geometry(window).topLeft() + screen.backButton.center());
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("screen %1 did not close").arg(screen.command));
-        printf("%s: opened and left\n", screen.command);
-        fflush(stdout);
+        ++visited;
+        fprintf(stderr, "benchdriver: %s opened and left\n", screen.command);
     }
     if (!desktop::exists(menu))
         return fail(QStringLiteral("the main menu is gone"));
+    const std::string all = "=" + std::to_string(screens().size());
+    bench::figure("tour-screens-visited", visited, "screens", all.c_str(), 0);
     return 0;
 }

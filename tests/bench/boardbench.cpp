@@ -3,34 +3,41 @@
 // Measures the multiplication-table screen of a running Kelvaro on the bench's
 // desktop, with real pointer input (run it with QT_QPA_PLATFORM=offscreen; it
 // finds the menu command on an identical main menu built off-screen):
-//   open    opens the screen from the main menu RUNS times and prints, for
-//           each, "open MS": from the click to the window drawn (its pixels
-//           read back from the X server show more than one colour). It leaves
-//           the screen by its back button between openings, and open at the end.
+//   open    opens the screen from the main menu RUNS times, each time from
+//           the click to the window drawn (its pixels read back from the X
+//           server show more than one colour), and prints the median as the
+//           figure table-open. It leaves the screen by its back button between
+//           openings, and open at the end.
 //   answer  on the open screen, chooses table 6 and drags "18" and "19" in turn
-//           onto row 3, RUNS times. For each it prints "release UPPER LOWER":
-//           milliseconds from the release of the button to the cue's first
-//           sample reaching the sound server, the release taken as the start
-//           (UPPER) and the end (LOWER) of the xdotool that makes it. The
-//           sample's arrival is read from a recording of the sink's monitor,
-//           less the monitor's own delay, measured first by playing the cue
-//           here and printed as "monitor MS".
+//           onto row 3, RUNS times, each time from the release of the button
+//           to the cue's first sample reaching the sound server, the release
+//           taken as the start and as the end of the xdotool that makes it;
+//           their medians are the figures table-release-to-cue and
+//           table-release-to-cue-from-xdotool-end. The sample's arrival is read
+//           from a recording of the sink's monitor, less the monitor's own
+//           delay, measured first by playing the cue here (figure
+//           monitor-delay).
 //   back    leaves the screen by its back button.
+// The figures are scripts/bench's lines "figure NAME VALUE UNIT LIMIT"; each
+// single measurement is on stderr.
 // Exits 1, saying why, when a window does not come or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
+#include "windownames.h"
 
 #include "board.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -58,18 +65,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-const QString kForm3Pattern = QStringLiteral("^ {90}جـــــدول الـــضـــرب$");
-const std::string kForm3Name =
-    (QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب")).toStdString();
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 int fail(const QString &why) {
-    fprintf(stderr, "boardbench: %s\n", qPrintable(why));
-    return 1;
+    return bench::fail("boardbench", qPrintable(why));
 }
 
 pid_t spawn(const std::vector<std::string> &args) {
@@ -98,9 +95,10 @@ public:
     }
     ~DrawWatch() { xcb_disconnect(x_); }
 
-    // Waits until a window named `name`, created from now on, is drawn; the
-    // time it was, or nothing.
-    std::optional<Clock::time_point> waitDrawn(const std::string &name, Clock::duration timeout) {
+    // Waits until a window whose name matches `name`, created from now on, is
+    // drawn; the time it was, or nothing.
+    std::optional<Clock::time_point> waitDrawn(const QRegularExpression &name,
+                                               Clock::duration timeout) {
         const Clock::time_point deadline = Clock::now() + timeout;
         std::set<xcb_window_t> created;
         xcb_window_t target = XCB_NONE;
@@ -115,7 +113,7 @@ public:
             }
             if (target == XCB_NONE)
                 for (const xcb_window_t w : created)
-                    if (this->name(w) == name)
+                    if (name.match(QString::fromStdString(this->name(w))).hasMatch())
                         target = w;
             if (target != XCB_NONE && drawn(target))
                 return Clock::now();
@@ -185,7 +183,7 @@ struct Bench {
     std::unique_ptr<MainMenu> replica;
     WindowId menu = 0;
 
-    QPoint inForm3(WindowId window, const QRect &twipsPlace) const {
+    QPoint inTable(WindowId window, const QRect &twipsPlace) const {
         const QRect r =
             twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
         return desktop::geometry(window).topLeft() + (QPointF(r.center()) * scale).toPoint();
@@ -201,6 +199,7 @@ struct Bench {
 
 int open(Bench &bench, int runs) {
     DrawWatch watch;
+    std::vector<double> opens;
     for (int i = 0; i < runs; ++i) {
         // Away first: xdotool waits for ever to move the pointer where it is.
         xdo(moveTo(QPoint(2, 2), false));
@@ -209,25 +208,27 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
         const Clock::time_point clicked = Clock::now();
         const pid_t click = spawn({"xdotool", "click", "1"});
-        const auto drawn = watch.waitDrawn(kForm3Name, 8s);
+        const auto drawn = watch.waitDrawn(QRegularExpression(kTableName), 8s);
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
-        printf("open %.1f\n", ms(*drawn - clicked));
-        fflush(stdout);
+        opens.push_back(bench::milliseconds(*drawn - clicked));
+        fprintf(stderr, "boardbench: menu click to the table drawn in %.1f ms\n", opens.back());
         if (i + 1 == runs)
             break;
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("the multiplication table did not close"));
         QThread::msleep(300);
     }
+    // Against the bare window's whole start-up.
+    bench::figure("table-open", bench::median(opens), "ms", "<=@startup-bare");
     return 0;
 }
 
 int answer(Bench &bench, int runs) {
-    const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+    const WindowId window = desktop::waitForWindow(kTableName, 3000);
     if (!window)
         return fail(QStringLiteral("the multiplication table is not open"));
     HeardCues cues{QStringLiteral(KELVARO_APP_DIR)};
@@ -253,22 +254,24 @@ int answer(Bench &bench, int runs) {
         std::this_thread::sleep_for(cueTime);
         const auto heard = cues.since(recorder.recording(), before);
         if (!heard.empty())
-            monitor.push_back(ms(recorder.recording().timeOf(heard.front().match.start) - played));
+            monitor.push_back(bench::milliseconds(
+                recorder.recording().timeOf(heard.front().match.start) - played));
     }
     output.stop(voice);
     if (monitor.empty())
         return fail(QStringLiteral("nothing recorded from the sink"));
     std::sort(monitor.begin(), monitor.end());
     const double monitorMs = monitor[monitor.size() / 2];
-    printf("monitor %.1f\n", monitorMs);
+    bench::figure("monitor-delay", monitorMs, "ms", "-");
 
-    desktop::click(bench.inForm3(window, QRect(5040, 240, 975, 495))); // table 6
+    desktop::click(bench.inTable(window, QRect(5040, 240, 975, 495))); // table 6
     QThread::msleep(300);
-    const board::BoardDesign design = Form3::boardDesign();
-    const QPoint slot = bench.inForm3(window, design.answerSlots.at(2).place);
+    const board::BoardDesign design = TableScreen::boardDesign();
+    const QPoint slot = bench.inTable(window, design.answerSlots.at(2).place);
+    std::vector<double> fromStart, fromEnd;
     for (int i = 0; i < runs; ++i) {
         const int number = i % 2 ? 19 : 18;
-        const QPoint tile = bench.inForm3(window, board::tilePlace(design, number));
+        const QPoint tile = bench.inTable(window, board::tilePlace(design, number));
         const QPoint middle = (tile + slot) / 2;
         xdo(moveTo(tile) + QStringList{"mousedown", "1", "sleep", "0.1"} + moveTo(middle, false) +
             QStringList{"sleep", "0.1"} + moveTo(slot) + QStringList{"sleep", "0.2"});
@@ -282,10 +285,14 @@ int answer(Bench &bench, int runs) {
         if (heard.empty())
             return fail(QStringLiteral("no cue after the drop of %1").arg(number));
         const Clock::time_point arrived = recorder.recording().timeOf(heard.front().match.start);
-        printf("release %.1f %.1f\n", ms(arrived - start) - monitorMs,
-               ms(arrived - end) - monitorMs);
-        fflush(stdout);
+        fromStart.push_back(bench::milliseconds(arrived - start) - monitorMs);
+        fromEnd.push_back(bench::milliseconds(arrived - end) - monitorMs);
+        fprintf(stderr, "boardbench: release to the cue in %.1f ms (%.1f from xdotool's end)\n",
+                fromStart.back(), fromEnd.back());
     }
+    // One frame of the program's own work, the xdotool that releases counted in.
+    bench::figure("table-release-to-cue", bench::median(fromStart), "ms", "<=16");
+    bench::figure("table-release-to-cue-from-xdotool-end", bench::median(fromEnd), "ms", "-");
     return 0;
 }
 
@@ -309,10 +316,10 @@ int main(int argc, char *argv[]) {
     if (what == QLatin1String("answer"))
         return answer(bench, runs);
     if (what == QLatin1String("back")) {
-        const WindowId window = desktop::waitForWindow(kForm3Pattern, 3000);
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
         if (!window)
             return fail(QStringLiteral("the multiplication table is not open"));
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         return desktop::waitForWindowGone(window, 5000) ? 0 : fail(QStringLiteral("did not close"));
     }
     return fail(QStringLiteral("usage: boardbench open|answer|back [RUNS]"));

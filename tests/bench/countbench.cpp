@@ -1,9 +1,12 @@
 // Measures the counting screen for scripts/bench, on the bench's desktop: the
 // processor time the open screen uses while idle, how punctually each step of
 // a count shows its number, and how soon its voice reaches the sound server.
-// Prints one line per figure: "figure|value|target|1 or 0".
+// Prints one line per figure, "figure NAME VALUE UNIT LIMIT" (scripts/bench
+// judges it against LIMIT), and its details on stderr. With KELVARO_BENCH_QUICK
+// set it only goes through the same steps briefly: 1 s idle, a count of two.
 #include "captionlabel.h"
 #include "countingscreen.h"
+#include "figures.h"
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -37,18 +40,18 @@ void runFor(int ms) {
     loop.exec();
 }
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void figure(const char *name, double value, const char *unit, const char *target, bool passed) {
-    std::printf("%s|%.3f %s|%s|%d\n", name, value, unit, target, passed ? 1 : 0);
+void figure(const char *name, double value, const char *unit, const QString &limit) {
+    bench::figure(name, value, unit, qPrintable(limit), 3);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    // The voices come from the build's sound folder unless told otherwise.
+    if (!qEnvironmentVariableIsSet("KELVARO_SOUND_DIR"))
+        qputenv("KELVARO_SOUND_DIR", KELVARO_APP_DIR);
     QApplication app(argc, argv);
+    const bool quick = qEnvironmentVariableIsSet("KELVARO_BENCH_QUICK");
     look::applyApplicationLook(app);
     MediaPlayer::prepare();
     for (int i = 0; i < 100 && !AudioOutput::instance().isReady(); ++i)
@@ -63,13 +66,12 @@ int main(int argc, char **argv) {
     const double cpuBefore = processSeconds();
     QElapsedTimer idle;
     idle.start();
-    runFor(10000);
+    runFor(quick ? 1000 : 10000);
     const double idleShare = (processSeconds() - cpuBefore) / (double(idle.elapsed()) / 1000);
     std::fprintf(stderr, "countbench: idle open screen used %.4f%% of a core\n", idleShare * 100);
-    figure("counting screen idle, share of a core", idleShare * 100, "%", "< 0.1 %",
-           idleShare < 0.001);
+    figure("counting-idle-core-share", idleShare * 100, "%", QStringLiteral("<0.1"));
 
-    constexpr int steps = 10;
+    const int steps = quick ? 2 : 10;
     auto *numeral = form.findChild<CaptionLabel *>(QStringLiteral("Label1"));
     std::vector<Clock::time_point> shown;
     std::vector<double> voiceMs;
@@ -82,7 +84,7 @@ int main(int argc, char **argv) {
             const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
             if (delivery.acknowledged && *delivery.acknowledged >= delivery.written &&
                 delivery.written >= at - std::chrono::milliseconds(50)) {
-                voiceMs.push_back(ms(*delivery.acknowledged - at));
+                voiceMs.push_back(bench::milliseconds(*delivery.acknowledged - at));
                 break;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -96,14 +98,13 @@ int main(int argc, char **argv) {
 
     double worstLate = 0;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-        const double late =
-            ms(shown[k] - pressed) - double(counting::kCountIntervalMs) * double(k + 1);
+        const double late = bench::milliseconds(shown[k] - pressed) -
+                            double(counting::kCountIntervalMs) * double(k + 1);
         std::fprintf(stderr, "countbench: step %zu shown %+.2f ms from its period\n", k + 1, late);
         worstLate = std::max(worstLate, std::abs(late));
     }
-    figure("counting steps shown, count", double(shown.size()), "", "10", shown.size() == steps);
-    figure("counting step, worst off its period", worstLate, "ms", "<= 20 ms",
-           shown.size() == steps && worstLate <= 20);
+    figure("counting-steps-shown", double(shown.size()), "steps", QStringLiteral("=%1").arg(steps));
+    figure("counting-step-worst-off-period", worstLate, "ms", QStringLiteral("<=20"));
     double worstVoice = 0;
     for (const double v : voiceMs)
         worstVoice = std::max(worstVoice, v);
@@ -112,7 +113,8 @@ int main(int argc, char **argv) {
     const double medianVoice = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     std::fprintf(stderr, "countbench: %zu voices acknowledged, median %.2f ms, worst %.2f ms\n",
                  voiceMs.size(), medianVoice, worstVoice);
-    figure("counting voice at the server, worst", worstVoice, "ms", "<= 5 ms",
-           voiceMs.size() == steps && worstVoice <= 5);
+    figure("counting-voices-acknowledged", double(voiceMs.size()), "voices",
+           QStringLiteral("=%1").arg(steps));
+    figure("counting-voice-at-server-worst", worstVoice, "ms", QStringLiteral("<=5"));
     return 0;
 }

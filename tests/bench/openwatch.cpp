@@ -1,55 +1,57 @@
 // openwatch COMMAND RUNS [open]
 //
 // Opens a screen of a running Kelvaro from its main menu RUNS times with real
-// clicks and prints, for each opening, the milliseconds from the click on the
-// menu command to the screen's window being listed by the window manager and
-// to its client area being drawn (showing more than one colour), e.g.
-// "listed 95.2 drawn 141.0". The screen is left again through its back button
-// each time; with "open" the last opening stays open. The clock starts just
+// clicks and measures, for each opening, the milliseconds from the click on
+// the menu command to the screen's window being listed by the window manager
+// and to its client area being drawn (showing more than one colour); each
+// opening on stderr, and the medians as scripts/bench's figure lines
+// "figure open-COMMAND-drawn 141.0 ms <=@startup-bare" (no later than the bare
+// window's whole start-up) and "figure open-COMMAND-listed 95.2 ms -". The screen is left again
+// through its back button each time; with "open" the last opening stays open. The clock starts just
 // before the click is sent, with the pointer already over the command, so the
 // figures include the click's own delivery. Where the menu commands and back
 // buttons lie is measured on replicas built here off-screen (run it with
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
+#include "windownames.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using desktop::WindowId;
 
 namespace {
 
-const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
-
 struct Screen {
     const char *command;
-    QString title;
+    QString pattern; // of the screen's window name
     QRect backButton;
 };
 
 QList<Screen> screens() {
     return {
-        {"tarb", QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب"),
-         twipsRect(9480, 8760, 1335, 735)},
-        {"aktbar", QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب"),
-         twipsRect(8640, 8040, 1575, 855)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
+        {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
     };
 }
 
 int fail(const QString &why) {
-    fprintf(stderr, "openwatch: %s\n", qPrintable(why));
-    return 1;
+    return bench::fail("openwatch", qPrintable(why));
 }
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&free)>;
@@ -71,8 +73,8 @@ struct Watch {
         return reply ? reply->atom : XCB_NONE;
     }
 
-    // The managed window named exactly `name`, or 0.
-    xcb_window_t find(const QByteArray &name) {
+    // The managed window whose name matches `name`, or 0.
+    xcb_window_t find(const QRegularExpression &name) {
         Reply<xcb_get_property_reply_t> list(
             xcb_get_property_reply(
                 x, xcb_get_property(x, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr),
@@ -86,8 +88,10 @@ struct Watch {
                 xcb_get_property_reply(
                     x, xcb_get_property(x, 0, windows[i], netWmName, utf8, 0, 1024), nullptr),
                 &free);
-            if (title && QByteArray(static_cast<const char *>(xcb_get_property_value(title.get())),
-                                    xcb_get_property_value_length(title.get())) == name)
+            if (title && name.match(QString::fromUtf8(static_cast<const char *>(
+                                                          xcb_get_property_value(title.get())),
+                                                      xcb_get_property_value_length(title.get())))
+                             .hasMatch())
                 return windows[i];
         }
         return 0;
@@ -144,7 +148,8 @@ int main(int argc, char *argv[]) {
                                 bar->mapTo(&replica, bar->actionGeometry(action).center()) * scale;
 
     Watch watch;
-    const QByteArray title = screen->title.toUtf8();
+    const QRegularExpression title(screen->pattern);
+    std::vector<double> listedMs, drawnMs;
     for (int run = 1; run <= runs; ++run) {
         desktop::run(QStringLiteral("xdotool"),
                      {"mousemove", "--sync", QString::number(commandPoint.x()),
@@ -170,16 +175,20 @@ int main(int argc, char *argv[]) {
         }
         if (drawn < 0)
             return fail(QStringLiteral("screen %1 was not drawn").arg(command));
-        printf("listed %.1f drawn %.1f\n", listed, drawn);
-        fflush(stdout);
+        listedMs.push_back(listed);
+        drawnMs.push_back(drawn);
+        fprintf(stderr, "openwatch: %s listed after %.1f ms, drawn after %.1f ms\n",
+                screen->command, listed, drawn);
         if (leaveOpen && run == runs)
             break;
-        const WindowId shown =
-            desktop::waitForWindow(QLatin1Char('^') + screen->title + u'$', 5000);
+        const WindowId shown = desktop::waitForWindow(screen->pattern, 5000);
         QTest::qWait(300);
         desktop::click(desktop::geometry(shown).topLeft() + screen->backButton.center() * scale);
         if (!desktop::waitForWindowGone(shown, 5000))
             return fail(QStringLiteral("screen %1 did not close").arg(command));
     }
+    const std::string name = std::string("open-") + screen->command;
+    bench::figure((name + "-drawn").c_str(), bench::median(drawnMs), "ms", "<=@startup-bare");
+    bench::figure((name + "-listed").c_str(), bench::median(listedMs), "ms", "-");
     return 0;
 }

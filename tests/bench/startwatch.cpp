@@ -3,14 +3,16 @@
 // Starts PROGRAM and prints, in milliseconds since just before it was started,
 // when a top-level window named exactly NAME was mapped and when it became
 // viewable (its frame mapped too, so that it is on the screen), and the
-// processor time PROGRAM's main thread had used by then, e.g.
-// "mapped 231.4 viewable 233.0 cpu 150.2". Then it ends PROGRAM (SIGTERM,
+// processor time PROGRAM's main thread had used by then, as scripts/bench's
+// figure lines ("figure startup-viewable 233.0 ms -"; the bench judges the
+// medians of many start-ups, not one). Then it ends PROGRAM (SIGTERM,
 // SIGKILL after 3 s) and waits for it. Exits 1 when no such window was
 // viewable within TIMEOUT_MS or PROGRAM ended first.
 //
 // It listens to the X server rather than polling it: the root window's
 // CreateNotify events name every new top-level window, and each is then
 // watched for its own MapNotify and VisibilityNotify.
+#include "figures.h"
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -213,8 +215,9 @@ int main(int argc, char *argv[]) {
         }
         if (watcher.viewableAt >= 0) {
             const double cpu = mainThreadCpuMs(child);
-            printf("mapped %.1f viewable %.1f cpu %.1f\n", watcher.mappedAt - start,
-                   watcher.viewableAt - start, cpu);
+            bench::figure("startup-mapped", watcher.mappedAt - start, "ms", "-");
+            bench::figure("startup-viewable", watcher.viewableAt - start, "ms", "-");
+            bench::figure("startup-cpu", cpu, "ms", "-");
             result = 0;
             break;
         }

@@ -5,19 +5,19 @@
 // recording of the session's null sink. Run with QT_SCALE_FACTOR=2 it does the
 // same at double density.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
 #include "board.h"
-#include "form7.h"
+#include "controlarray.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
+#include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -50,6 +50,10 @@ private:
     // What a control of the test screen shows on the screen now.
     QImage onScreen(const QImage &shot, const QWidget *control) const;
     QPoint centreOnScreen(const QWidget *control) const;
+    // The replica's factor box Label<n>, and element `index` of its board
+    // (Label2(index)).
+    CaptionLabel *factorBox(int n) const;
+    BoardLabel *element(int index) const;
     // The factors (right, left) of the ten rows as the screen shows them, read
     // by comparing each box with the replica's box showing "" and "1" to "10".
     std::vector<std::pair<QString, QString>> readFactors() const;
@@ -62,9 +66,6 @@ private:
     // The cues heard in the recording from sample `from` on: "2", "4", with
     // "-" for one cut off.
     QStringList heardSince(size_t from) const;
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
 
     QProcess program_;
     WindowId menu_ = 0;
@@ -73,7 +74,7 @@ private:
     qreal scale_ = 1;
     std::unique_ptr<MainMenu> menuReplica_;
     quiz::ShuffleCounter replicaCounter_;
-    std::unique_ptr<Form7> replica_;
+    std::unique_ptr<QuizScreen> replica_;
     std::map<QString, QImage> boxLooks_; // a factor box showing each text
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -85,10 +86,10 @@ void TestQuizE2E::initTestCase() {
     look::applyApplicationLook(*qApp);
     menuReplica_ = std::make_unique<MainMenu>();
     menuReplica_->show();
-    replica_ = std::make_unique<Form7>(nullptr, replicaCounter_);
+    replica_ = std::make_unique<QuizScreen>(nullptr, replicaCounter_);
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
-    CaptionLabel *box = replica_->Label(3);
+    CaptionLabel *box = factorBox(3);
     QStringList texts{QString()};
     for (int n = 1; n <= 10; ++n)
         texts << QString::number(n);
@@ -97,14 +98,10 @@ void TestQuizE2E::initTestCase() {
         boxLooks_[text] = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    for (const QString &name : {board::kRightCue, board::kWrongCue}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
-    }
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QString missing;
+    QVERIFY2(cuesAsPlayed({board::kRightCue, board::kWrongCue}, cues_, &missing),
+             qPrintable(missing));
+    recorder_ = recordTheSink(AudioOutput::rate);
 
     QString failure;
     menu_ = startProgramWithMenu(program_, 5000, &failure);
@@ -124,8 +121,22 @@ QPoint TestQuizE2E::centreOnScreen(const QWidget *control) const {
     return origin_ + QRectF(control->geometry()).center().toPoint() * scale_;
 }
 
+CaptionLabel *TestQuizE2E::factorBox(int n) const {
+    auto *box = replica_->findChild<CaptionLabel *>(QStringLiteral("Label%1").arg(n));
+    if (!box)
+        qFatal("no factor box Label%d", n);
+    return box;
+}
+
+BoardLabel *TestQuizE2E::element(int index) const {
+    auto *found = replica_->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
+    if (!found)
+        qFatal("no board element %d", index);
+    return found;
+}
+
 QString TestQuizE2E::readBox(const QImage &shot, int n) const {
-    const QImage seen = onScreen(shot, replica_->Label(n));
+    const QImage seen = onScreen(shot, factorBox(n));
     QString best;
     qint64 bestDistance = std::numeric_limits<qint64>::max();
     for (const auto &[text, look] : boxLooks_) {
@@ -142,26 +153,15 @@ std::vector<std::pair<QString, QString>> TestQuizE2E::readFactors() const {
     const QImage shot = screen();
     std::vector<std::pair<QString, QString>> factors;
     for (int row = 1; row <= 10; ++row)
-        factors.emplace_back(readBox(shot, Form7::rightFactorBox(row)),
-                             readBox(shot, Form7::leftFactorBox(row)));
+        factors.emplace_back(readBox(shot, QuizScreen::rightFactorBox(row)),
+                             readBox(shot, QuizScreen::leftFactorBox(row)));
     return factors;
 }
 
 QStringList TestQuizE2E::heardSince(size_t from) const {
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const auto samples = std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<size_t, QString>> found;
-    for (const auto &[name, cue] : cues_)
-        for (const CueMatch &match : findCue(samples, cue))
-            if (match.start + searchFrom + monitorSkip >= from)
-                found.emplace_back(match.start,
-                                   QString(name).remove(QStringLiteral(".mp3")).remove(u'\\') +
-                                       (match.whole ? QString() : QStringLiteral("-")));
-    std::sort(found.begin(), found.end());
     QStringList heard;
-    for (const auto &[start, token] : found)
-        heard << token;
+    for (const auto &[name, match] : cuesSince(recorder_->recording(), from, cues_))
+        heard << cueToken(QString(name).remove(QStringLiteral(".mp3")).remove(u'\\'), match);
     return heard;
 }
 
@@ -182,25 +182,18 @@ bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors)
 }
 
 QStringList TestQuizE2E::waitForCues(size_t from) const {
-    QStringList heard;
-    QElapsedTimer clock;
-    clock.start();
-    while (heard.isEmpty() && clock.elapsed() < 5000) {
-        QTest::qWait(50);
-        heard = heardSince(from);
-    }
-    return heard;
+    return ::waitForCues([this, from] { return heardSince(from); }, 5000, 50);
 }
 
 void TestQuizE2E::openFromTheMenu() {
     QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("aktbar")));
-    screen_ = desktop::waitForWindow(kForm7Name, 5000);
+    screen_ = desktop::waitForWindow(kQuizName, 5000);
     QVERIFY(screen_);
     QVERIFY(desktop::waitUntilDrawn(screen_, 5000));
     const QRect place = desktop::geometry(screen_);
     QCOMPARE(place.size(), replica_->size() * scale_);
     origin_ = place.topLeft();
-    desktop::screenshot(shotName(QStringLiteral("quiz-opened")));
+    desktop::screenshot(desktop::densityName(QStringLiteral("quiz-opened")));
     // Nothing is rolled yet: every factor box is empty.
     for (const auto &[right, left] : readFactors()) {
         QCOMPARE(right, QString());
@@ -209,7 +202,7 @@ void TestQuizE2E::openFromTheMenu() {
 }
 
 void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
-    // A shuffle pressed just before Timer21's tick may stop before some box has
+    // A shuffle pressed just before the shuffle-end timer's tick may stop before some box has
     // ticked; such a row's product is "0" and cannot be answered, so press again.
     const QPoint shuffle =
         centreOnScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1")));
@@ -218,7 +211,7 @@ void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
         // already is would wait for a move that never comes.
         desktop::click(shuffle + QPoint(attempt, 0));
         if (attempt == 1)
-            desktop::screenshot(shotName(QStringLiteral("quiz-shuffling")));
+            desktop::screenshot(desktop::densityName(QStringLiteral("quiz-shuffling")));
         QVERIFY2(waitForStop(factors_), "the factor boxes kept changing");
         const bool complete = std::none_of(factors_.begin(), factors_.end(), [](const auto &f) {
             return f.first.isEmpty() || f.second.isEmpty();
@@ -238,13 +231,12 @@ void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
 
 void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
     QVERIFY(factors_.size() == 10);
-    const ControlArray<BoardLabel> &Label2 = replica_->board()->elements();
     const size_t firstDrop = recorder_->sampleCount();
     for (int row = 1; row <= 10; ++row) {
         const int product = factors_[row - 1].first.toInt() * factors_[row - 1].second.toInt();
         const size_t from = recorder_->sampleCount();
-        desktop::drag(centreOnScreen(Label2[board::tileOfNumber(product)]),
-                      centreOnScreen(Label2[board::slotOfRow(row)]), false);
+        desktop::drag(centreOnScreen(element(board::tileOfNumber(product))),
+                      centreOnScreen(element(board::slotOfRow(row))), false);
         // The right-answer cue sounds; it may be cut off by the next one later,
         // but by itself it plays whole.
         const QStringList heard = waitForCues(from);
@@ -255,7 +247,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
                                 .arg(heard.join(u' '))));
     }
     QTest::qWait(300);
-    desktop::screenshot(shotName(QStringLiteral("quiz-answered")));
+    desktop::screenshot(desktop::densityName(QStringLiteral("quiz-answered")));
     // Ten right-answer cues, the earlier ones perhaps cut off by the next, and
     // no wrong-answer cue at all.
     const QStringList heard = heardSince(firstDrop);
@@ -268,7 +260,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
     // The replica's own answer checks stay out of its way.
     replica_->board()->blockSignals(true);
     for (int row = 1; row <= 10; ++row) {
-        BoardLabel *slot = Label2[board::slotOfRow(row)];
+        BoardLabel *slot = element(board::slotOfRow(row));
         slot->setEnabled(true);
         slot->setCaption(QString());
         const QImage empty = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -282,14 +274,13 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
 }
 
 void TestQuizE2E::dropWhileShufflingIsWrong() {
-    // Until Timer21 stops the shuffle there is no problem to answer: a tile
+    // Until the shuffle-end timer stops the shuffle there is no problem to answer: a tile
     // dropped then is wrong, taken out again with one wrong-answer cue, and no
     // right-answer cue follows. Tile "97" is no product of two factors, so it
     // is wrong whenever it lands; what shows that it landed while the factors
     // rolled is that they were still changing after the drop.
     const QPoint shuffle =
         centreOnScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1")));
-    const ControlArray<BoardLabel> &Label2 = replica_->board()->elements();
     for (int attempt = 1; attempt <= 3; ++attempt) {
         // Just after a stop, the next one is nearly two seconds away.
         desktop::click(shuffle + QPoint(attempt, 2));
@@ -297,8 +288,8 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
         QVERIFY(waitForStop(factors));
         desktop::click(shuffle + QPoint(attempt, 4));
         const size_t from = recorder_->sampleCount();
-        desktop::drag(centreOnScreen(Label2[board::tileOfNumber(97)]),
-                      centreOnScreen(Label2[board::slotOfRow(1)]), false);
+        desktop::drag(centreOnScreen(element(board::tileOfNumber(97))),
+                      centreOnScreen(element(board::slotOfRow(1))), false);
         const bool rolling = readFactors() != readFactors();
         waitForCues(from);
         // Until the wrong-answer cue has played whole; a right-answer cue
@@ -316,7 +307,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
         QVERIFY2(heard.front().startsWith(u'4'), qPrintable(heard.front()));
         // The slot is empty again.
         const QImage shot = screen();
-        BoardLabel *slot = Label2[board::slotOfRow(1)];
+        BoardLabel *slot = element(board::slotOfRow(1));
         slot->setCaption(QString());
         const QImage empty = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
         slot->setCaption(QStringLiteral("97"));
@@ -329,10 +320,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
 }
 
 void TestQuizE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 

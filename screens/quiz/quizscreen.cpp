@@ -1,4 +1,4 @@
-#include "form7.h"
+#include "quizscreen.h"
 
 #include "board.h"
 #include "captionlabel.h"
@@ -61,27 +61,28 @@ board::BoardDesign boardDesign() {
 
 } // namespace
 
-quiz::ShuffleCounter &Form7::runCounter() {
+quiz::ShuffleCounter &QuizScreen::runCounter() {
     static quiz::ShuffleCounter counter;
     return counter;
 }
 
 // In row 1 the lower-numbered box stands on the right; in the other rows on
 // the left.
-int Form7::rightFactorBox(int row) {
+int QuizScreen::rightFactorBox(int row) {
     return row == 1 ? 3 : 2 * row + 2;
 }
 
-int Form7::leftFactorBox(int row) {
+int QuizScreen::leftFactorBox(int row) {
     return row == 1 ? 4 : 2 * row + 1;
 }
 
-Form7::Form7(QWidget *owner, quiz::ShuffleCounter &counter)
+QuizScreen::QuizScreen(QWidget *owner, quiz::ShuffleCounter &counter)
     : ScreenWindow(QStringLiteral("Form7"), design(), owner), counter_(counter) {
-    Shape1 = new Shape(QStringLiteral("Shape1"), twipsRect(240, 120, 7335, 8535),
-                       ShapeDesign{QColor(), look::kPanelColour, 5}, this);
-    Shape2 = new Shape(QStringLiteral("Shape2"), twipsRect(8280, 7680, 3975, 1455),
-                       ShapeDesign{look::kPanelColour, palette().color(QPalette::Base), 3}, this);
+    boardBorder = new Shape(QStringLiteral("Shape1"), twipsRect(240, 120, 7335, 8535),
+                            ShapeDesign{QColor(), look::kPanelColour, 5}, this);
+    buttonPanel =
+        new Shape(QStringLiteral("Shape2"), twipsRect(8280, 7680, 3975, 1455),
+                  ShapeDesign{look::kPanelColour, palette().color(QPalette::Base), 3}, this);
 
     const auto addFactorBox = [this](int n, int left, int top) {
         auto *box = new CaptionLabel(this);
@@ -94,7 +95,7 @@ Form7::Form7(QWidget *owner, quiz::ShuffleCounter &counter)
         box->setFrameStyle(QFrame::Box | QFrame::Plain);
         box->setLineWidth(1);
         look::setBackground(box, look::kPanelColour);
-        labels_.insert(n, box);
+        factorBoxes.insert(n, box);
     };
     const auto addSign = [this](int index, const QString &sign, int left, int top, int height) {
         auto *label = new QLabel(sign, this);
@@ -102,7 +103,7 @@ Form7::Form7(QWidget *owner, quiz::ShuffleCounter &counter)
         label->setGeometry(twipsRect(left, top, kSignWidth, height));
         label->setFont(look::arabicFont(kSignPoints));
         label->setAlignment(Qt::AlignCenter);
-        Label1.insert(index, label);
+        signLabels.insert(index, label);
     };
     for (int row = 1; row <= kRows; ++row) {
         const int top = rowTop(row);
@@ -115,70 +116,71 @@ Form7::Form7(QWidget *owner, quiz::ShuffleCounter &counter)
         auto *expected = new CaptionLabel(this);
         expected->setObjectName(QStringLiteral("Label%1").arg(expectedProduct(row)));
         expected->hide();
-        labels_.insert(expectedProduct(row), expected);
+        expectedProducts.insert(row, expected);
     }
 
     board_ = new NumberBoard(boardDesign(), this);
 
-    Command1 = new PictureButton(QStringLiteral("Command1"), QStringLiteral("خلط الأرقام"),
-                                 pictures::kShuffle, twipsRect(10440, 8040, 1575, 855),
-                                 look::kWindowColour, this);
-    Command3 = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
-                                 pictures::kBack, twipsRect(8640, 8040, 1575, 855),
-                                 look::kWindowColour, this);
-    MediaPlayer1 = new MediaPlayer(this);
+    shuffleButton = new PictureButton(QStringLiteral("Command1"), QStringLiteral("خلط الأرقام"),
+                                      pictures::kShuffle, twipsRect(10440, 8040, 1575, 855),
+                                      look::kWindowColour, this);
+    backButton = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
+                                   pictures::kBack, twipsRect(8640, 8040, 1575, 855),
+                                   look::kWindowColour, this);
+    player = new MediaPlayer(this);
 
     for (int k = 1; k <= kShuffleTimers; ++k) {
         auto *timer = new ShuffleTimer(QStringLiteral("Timer%1").arg(k), quiz::shuffleInterval(k),
                                        quiz::shufflePhase(k), this);
-        connect(timer, &ShuffleTimer::timeout, this, [this, k] { Timer_Timer(k); });
-        timers_.insert(k, timer);
+        connect(timer, &ShuffleTimer::timeout, this, [this, k] { rollFactor(k); });
+        shuffleTimers.insert(k, timer);
     }
     // Runs from the window's creation and keeps its own rhythm: a shuffle never
     // restarts it, so a shuffle lasts until its next tick, 0 to 2000 ms away.
-    Timer21 = new SwitchTimer(QStringLiteral("Timer21"), 2000, true, this);
+    shuffleEndTimer =
+        new SwitchTimer(QStringLiteral("Timer21"), quiz::kShuffleEndIntervalMs, true, this);
 
-    connect(Command1, &PictureButton::clicked, this, &Form7::Command1_Click);
-    connect(Command3, &PictureButton::clicked, this, &Form7::Command3_Click);
-    connect(Timer21, &QTimer::timeout, this, &Form7::Timer21_Timer);
-    connect(board_, &NumberBoard::change, this, &Form7::Label2_Change);
+    connect(shuffleButton, &PictureButton::clicked, this, &QuizScreen::startShuffle);
+    connect(backButton, &PictureButton::clicked, this, &QuizScreen::goBack);
+    connect(shuffleEndTimer, &QTimer::timeout, this, &QuizScreen::endShuffle);
+    connect(board_, &NumberBoard::change, this, &QuizScreen::judgeAnswer);
 }
 
-void Form7::Command1_Click() {
-    const ControlArray<BoardLabel> &Label2 = board_->elements();
+void QuizScreen::startShuffle() {
+    const ControlArray<BoardLabel> &elements = board_->elements();
     for (int row = 1; row <= kRows; ++row)
-        Label2[board::slotOfRow(row)]->setEnabled(true);
+        elements[board::slotOfRow(row)]->setEnabled(true);
     // Emptying a slot raises its change check, which takes an empty slot for
     // no answer and stays silent.
     for (int row = 1; row <= kRows; ++row)
-        Label2[board::slotOfRow(row)]->setCaption(QString());
-    MediaPlayer1->stop();
+        elements[board::slotOfRow(row)]->setCaption(QString());
+    player->stop();
     for (int k = 1; k <= kShuffleTimers; ++k)
-        Timer(k)->setOn(true);
+        shuffleTimers[k]->setOn(true);
     for (int row = 1; row <= kRows; ++row)
-        Label(expectedProduct(row))->setCaption(QString());
+        expectedProducts[row]->setCaption(QString());
 }
 
-void Form7::Timer_Timer(int k) {
-    Label(k + 2)->setCaption(counter_.tick());
+void QuizScreen::rollFactor(int k) {
+    factorBoxes[k + 2]->setCaption(counter_.tick());
 }
 
-void Form7::Timer21_Timer() {
+void QuizScreen::endShuffle() {
     for (int k = 1; k <= kShuffleTimers; ++k)
-        Timer(k)->setOn(false);
+        shuffleTimers[k]->setOn(false);
     for (int row = 1; row <= kRows; ++row)
-        Label(expectedProduct(row))
-            ->setCaption(quiz::productText(Label(rightFactorBox(row))->caption(),
-                                           Label(leftFactorBox(row))->caption()));
+        expectedProducts[row]->setCaption(
+            quiz::productText(factorBoxes[rightFactorBox(row)]->caption(),
+                              factorBoxes[leftFactorBox(row)]->caption()));
 }
 
-void Form7::Label2_Change(int index) {
+void QuizScreen::judgeAnswer(int index) {
     const int row = board::rowOfSlot(index);
     if (row == 0)
         return;
-    checkAnswer(*board_->elements()[index], Label(expectedProduct(row))->caption(), *MediaPlayer1);
+    checkAnswer(*board_->elements()[index], expectedProducts[row]->caption(), *player);
 }
 
-void Form7::Command3_Click() {
+void QuizScreen::goBack() {
     back();
 }
