@@ -14,6 +14,7 @@
 #include "countingscreen.h"
 #include "imagebox.h"
 #include "look.h"
+#include "pictureloader.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
@@ -32,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtEndian>
 
@@ -67,6 +69,7 @@ private slots:
     void personalPictureThroughTheRealDialog();
     void refusedPictureKeepsThePersonalOne();
     void countGoesOnWhileASlowPhotoLoads();
+    void nothingArrivesAfterTheScreenIsLeft();
     void cleanupTestCase();
 
 private:
@@ -576,6 +579,56 @@ void TestCountingE2E::countGoesOnWhileASlowPhotoLoads() {
     QVERIFY(!(personal->picture() == before));
     QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) == nullptr);
+}
+
+void TestCountingE2E::nothingArrivesAfterTheScreenIsLeft() {
+    // The slow photo with its last scan naming a Huffman table the file never
+    // gives: refused as damaged, with a message, once it has been read.
+    QByteArray photo = slowJpegFile();
+    const qsizetype scan = photo.lastIndexOf(QByteArray("\xff\xda", 2));
+    photo[scan + 6] = char((photo[scan + 6] & 0xf0) | 0x03);
+    QCOMPARE(int(pictureloader::decodePicture(photo).refusal),
+             int(pictureloader::Refusal::Damaged));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("damaged.jpg"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(photo), photo.size());
+    }
+
+    bool typed = false;
+    QTimer poller;
+    poller.setInterval(50);
+    connect(&poller, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (typed || !open || !open->isVisible())
+            return;
+        typed = true;
+        poller.stop();
+        QTimer::singleShot(300, this, [&] {
+            desktop::type(path);
+            desktop::key(QStringLiteral("Return"));
+        });
+    });
+    poller.start();
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->loadingPicture(), 10000);
+    // The back button while the photo is read: the screen goes, and the read
+    // with it.
+    click(QStringLiteral("Command4"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 3000);
+    QVERIFY(!form_->loadingPicture());
+    QVERIFY2(QThreadPool::globalInstance()->activeThreadCount() > 0,
+             "the photo was read before the screen was left");
+    QThreadPool::globalInstance()->waitForDone();
+    // No message comes, on the desktop or among this program's windows.
+    QVERIFY2(!desktop::waitForWindow(desktop::exactName(QStringLiteral("Kelvaro")), 2000),
+             "a message after the screen had gone");
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            QFAIL(qPrintable(box->text()));
 }
 
 QTEST_MAIN(TestCountingE2E)
