@@ -28,8 +28,8 @@
 namespace {
 
 // Text that reads left to right inside the dialog's right-to-left lines, as
-// paths, sizes and times do: "/home/sara/Pictures" rather than
-// "home/sara/Pictures/", "8.13 KiB" rather than "KiB 8.13".
+// paths and times do: "/home/sara/Pictures" rather than
+// "home/sara/Pictures/".
 QString leftToRight(const QString &text) {
     if (text.isEmpty() || text.startsWith(QChar(0x2066)))
         return text;
