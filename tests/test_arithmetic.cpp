@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,8 @@ private slots:
     void countingTimerCountsItsPeriods();
     void drawTickBeforeTheOperandsCountedDrawsAgain();
     void operationChangedWhileAProblemStands();
+    void choosingTheChosenOptionAgainChangesNothing_data();
+    void choosingTheChosenOptionAgainChangesNothing();
     void startBeforeChoosingAnOperation();
     void repeatedStartRunsTwoCountingTimers();
     void check_data();
@@ -479,6 +483,70 @@ void TestArithmetic::operationChangedWhileAProblemStands() {
 
     s.form->drawProblem();
     QCOMPARE(s.expected()->caption(), QStringLiteral("0"));
+}
+
+void TestArithmetic::choosingTheChosenOptionAgainChangesNothing_data() {
+    QTest::addColumn<int>("range"); // the range button clicked before the draw, 0 for none
+    QTest::addColumn<int>("again"); // the option button clicked again
+    QTest::addColumn<int>("other"); // another option button of the same group
+    QTest::addRow("addition") << 0 << 1 << 2;
+    QTest::addRow("range 1-10 as it opens") << 0 << 3 << 5;
+    QTest::addRow("range 1-40 clicked") << 6 << 6 << 7;
+}
+
+void TestArithmetic::choosingTheChosenOptionAgainChangesNothing() {
+    QFETCH(int, range);
+    QFETCH(int, again);
+    QFETCH(int, other);
+    Screen s;
+    QTest::mouseClick(s.option(1), Qt::LeftButton);
+    if (range)
+        QTest::mouseClick(s.option(range), Qt::LeftButton);
+    s.form->startDraw();
+    s.first()->setCaption(QStringLiteral("9"));
+    s.second()->setCaption(QStringLiteral("4"));
+    s.form->drawProblem();
+    s.drop(QStringLiteral("13"));
+    QVERIFY(s.smiling());
+    const QString word = s.word()->caption();
+    QVERIFY(!word.isEmpty());
+    s.sounds.clear();
+
+    // By the mouse, by the keyboard's Space and from code; the button stays
+    // chosen each time, and so does the other group's.
+    QRadioButton *button = s.option(again);
+    const std::vector<std::function<void()>> clicks{
+        [button] { QTest::mouseClick(button, Qt::LeftButton); },
+        [button] {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+        },
+        [button] { button->click(); }};
+    for (const auto &click : clicks) {
+        click();
+        QVERIFY(button->isChecked());
+        QVERIFY(!s.option(other)->isChecked());
+        QVERIFY(s.option(1)->isChecked());
+        QVERIFY(s.option(range ? range : 3)->isChecked());
+    }
+    QCOMPARE(s.sign()->caption(), QStringLiteral("+"));
+    QCOMPARE(s.first()->caption(), QStringLiteral("9"));
+    QCOMPARE(s.second()->caption(), QStringLiteral("4"));
+    QCOMPARE(s.expected()->caption(), QStringLiteral("13"));
+    QCOMPARE(s.slot()->caption(), QStringLiteral("13"));
+    QCOMPARE(s.word()->caption(), word);
+    QVERIFY(s.smiling());
+    QVERIFY(s.sounds.isEmpty()); // not even a stop
+
+    // Another option of the group does what it always did: the operands go.
+    QTest::mouseClick(s.option(other), Qt::LeftButton);
+    QVERIFY(s.option(other)->isChecked());
+    QCOMPARE(s.first()->caption(), QString());
+    QCOMPARE(s.second()->caption(), QString());
+    // And the first one, chosen again after it, is a choice once more.
+    QTest::mouseClick(s.option(again), Qt::LeftButton);
+    QVERIFY(s.option(again)->isChecked());
+    QCOMPARE(s.sign()->caption(), QStringLiteral("+"));
 }
 
 void TestArithmetic::startBeforeChoosingAnOperation() {
