@@ -116,6 +116,13 @@ bool BoardLabel::takeDrop(QDropEvent *event) {
 
 void BoardLabel::dragEnterEvent(QDragEnterEvent *event) {
     board_.dragIsOver(index_);
+    // The tile a drag of ours starts from takes its entry, though never its
+    // drop (the moves are refused): the toolkit tells only a widget that took
+    // the entry when the pointer leaves it, and a tile left is no tap.
+    if (board_.isDragSource(index_, event->mimeData())) {
+        event->accept();
+        return;
+    }
     takeDrop(event);
 }
 

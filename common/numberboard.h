@@ -91,6 +91,10 @@ public:
     // or it has left the cell (the cells' drag events tell).
     void dragIsOver(int index);
     void dragHasLeft(int index);
+    // Whether the data is our drag, started from the tile `index`.
+    bool isDragSource(int index, const QMimeData *data) const {
+        return dragging_ && index == dragSource_ && isOurDrag(data);
+    }
 
     // Runs a drag that a press has started, and returns when it is over. By
     // default QDrag::exec; tests put their own here to see what a press drags
