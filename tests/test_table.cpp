@@ -87,6 +87,7 @@ private slots:
     void dropsThatAreNotTaken();
     void choosingAnotherTableEmptiesTheSlotsSilently();
     void choosingTheChosenTableAgainChangesNothing();
+    void answersByTaps();
     void checkBoxShowsAndHidesTheProducts();
     void tableChosenWhileProductsShown();
     void backLeavesTheScreen();
@@ -320,6 +321,35 @@ void TestTable::choosingTheChosenTableAgainChangesNothing() {
     QTest::mouseClick(f.option(6), Qt::LeftButton);
     QCOMPARE(f.slot(3)->caption(), QString());
     QCOMPARE(f.product(3)->caption(), QStringLiteral("18"));
+}
+
+void TestTable::answersByTaps() {
+    // A tap on a tile, then one on a slot, each a press and a release: the
+    // screen judges the answer as it judges a dropped one. (Offscreen, the
+    // drag a press starts is over at once, as a tap's is.)
+    OpenTable f;
+    f.choose(6);
+    const auto tapTap = [&f](int number, int row) {
+        QTest::mouseClick(f.tile(number), Qt::LeftButton);
+        QVERIFY(f.tile(number)->isHeld());
+        QTest::mouseClick(f.slot(row), Qt::LeftButton);
+        QVERIFY(!f.tile(number)->isHeld());
+    };
+    tapTap(18, 3);
+    QCOMPARE(f.slot(3)->caption(), QStringLiteral("18"));
+    QCOMPARE(f.requests, QStringList{kRight});
+    tapTap(19, 4);
+    QCOMPARE(f.slot(4)->caption(), QString());
+    QCOMPARE(f.requests, (QStringList{kRight, kWrong}));
+    // A tap on a tile and one on the products' box: let go, nothing answered.
+    QTest::mouseClick(f.tile(24), Qt::LeftButton);
+    QTest::mouseClick(f.check(), Qt::LeftButton);
+    QVERIFY(f.check()->isChecked());
+    QVERIFY(!f.tile(24)->isHeld());
+    f.check()->click();
+    QTest::mouseClick(f.slot(4), Qt::LeftButton);
+    QCOMPARE(f.slot(4)->caption(), QString());
+    QCOMPARE(f.requests, (QStringList{kRight, kWrong}));
 }
 
 void TestTable::checkBoxShowsAndHidesTheProducts() {
