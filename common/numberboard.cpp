@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -289,8 +290,15 @@ void NumberBoard::dragIsOver(int index) {
 }
 
 void NumberBoard::dragHasLeft(int index) {
-    if (dragging_ && index == dragSource_)
-        dragLeft_ = true;
+    if (!dragging_ || index != dragSource_ || !cells_.contains(index))
+        return;
+    // A drag released where nothing takes it is cancelled, and the toolkit
+    // then tells its last target that the pointer has left: after a tap, the
+    // tile, with the pointer still over it.
+    const BoardLabel *tile = cells_[index];
+    if (tile->rect().contains(tile->mapFromGlobal(QCursor::pos())))
+        return;
+    dragLeft_ = true;
 }
 
 void NumberBoard::hold(int index) {
