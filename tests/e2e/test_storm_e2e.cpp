@@ -780,8 +780,11 @@ void TestStormE2E::quickTapsLeaveNoDragHanging() {
     for (int i = 0; i < runs; ++i) {
         const int inRun = dice_->between(1, 4);
         for (int j = 0; j < inRun; ++j, ++taps) {
-            fastinput::moveTo(dice_->in(onScreen(origin, dice_->pick(table->tiles))));
-            pause(dice_->between(1, 6));
+            // Now and then on the same place again: a double click.
+            if (j == 0 || dice_->chance(70)) {
+                fastinput::moveTo(dice_->in(onScreen(origin, dice_->pick(table->tiles))));
+                pause(dice_->between(1, 6));
+            }
             // The left button mostly, as the storm's clicks; now and then the
             // middle or the right one, which start drags too.
             fastinput::tap(dice_->chance(70) ? 1 : dice_->between(2, 3));
