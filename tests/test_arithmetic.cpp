@@ -149,6 +149,7 @@ private slots:
     void check_data();
     void check();
     void sameNumberAgainIsNotJudgedAgain();
+    void answerByTaps();
     void startClearsTheFeedback();
 };
 
@@ -645,6 +646,31 @@ void TestArithmetic::sameNumberAgainIsNotJudgedAgain() {
     s.form->board()->drop(4, data);
     QCOMPARE(s.element(4)->caption(), QStringLiteral("5"));
     QCOMPARE(s.sounds.size(), 2);
+}
+
+void TestArithmetic::answerByTaps() {
+    // A tap on a tile, then one on the slot: judged as a dropped answer, with
+    // the face, the word and the cue. Offscreen a press's drag is over at once.
+    Screen s;
+    s.draw(1, QStringLiteral("9"), QStringLiteral("4"));
+    s.sounds.clear();
+    BoardLabel *thirteen = s.element(board::tileOfNumber(13));
+    QTest::mouseClick(thirteen, Qt::LeftButton);
+    QVERIFY(thirteen->isHeld());
+    QVERIFY(s.sounds.isEmpty());
+    QTest::mouseClick(s.slot(), Qt::LeftButton);
+    QVERIFY(!thirteen->isHeld());
+    QCOMPARE(s.slot()->caption(), QStringLiteral("13"));
+    QVERIFY(s.smiling() && !s.frowning());
+    QCOMPARE(s.sounds, QStringList{kRight});
+    // A tap on a tile and one on the start button: let go, and the start is done.
+    QTest::mouseClick(s.element(board::tileOfNumber(14)), Qt::LeftButton);
+    QTest::mouseClick(s.form->findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QVERIFY(!s.element(board::tileOfNumber(14))->isHeld());
+    QCOMPARE(s.slot()->caption(), QString());
+    QVERIFY(!s.smiling());
+    QTest::mouseClick(s.slot(), Qt::LeftButton);
+    QCOMPARE(s.slot()->caption(), QString());
 }
 
 void TestArithmetic::startClearsTheFeedback() {
