@@ -24,10 +24,16 @@ public:
 
     int index() const { return index_; }
 
+    // A tile that the child has tapped is held: drawn lit, until it is put on
+    // a slot or let go.
+    void setHeld(bool held);
+    bool isHeld() const { return held_; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -36,6 +42,7 @@ private:
 
     NumberBoard &board_;
     const int index_;
+    bool held_ = false;
 };
 
 // The board of one hundred number tiles and a screen's answer slots, its
@@ -43,10 +50,18 @@ private:
 // tile starts a drag of its number at once, inside the press; a drop on an
 // enabled, visible slot becomes the slot's caption, and a caption that really
 // changes raises change(index) before the drop returns.
+//
+// A child who cannot hold the button down can answer by taps instead: a drag
+// that ends on its own tile without having left it (a tap) leaves the tile
+// held, lit, with the pointer showing its number. The next press on an
+// enabled, visible slot drops the tile there, by the same path as a drag's
+// drop; a press on a tile drags or holds that one instead; Escape, a press
+// anywhere else, or the window's closing lets go.
 class NumberBoard : public QObject {
     Q_OBJECT
 public:
     NumberBoard(const board::BoardDesign &design, QWidget *window);
+    ~NumberBoard() override;
 
     const board::BoardDesign &design() const { return design_; }
     // The cells by their indices (the elements of Label2): tiles and slots.
@@ -66,9 +81,27 @@ public:
     // Whether the data is what a press on one of our tiles is dragging now.
     bool isOurDrag(const QMimeData *data) const { return data && data == ourDrag_; }
 
+    // The tile held after a tap, or -1.
+    int heldTile() const { return held_; }
+    void letGo();
+    // What the pointer shows while the tile is held: its number on a lit tile.
+    static QPixmap heldPointer(const BoardLabel &tile);
+
+    // Where the pointer of a running drag of ours is: over the cell `index`,
+    // or it has left the cell (the cells' drag events tell).
+    void dragIsOver(int index);
+    void dragHasLeft(int index);
+    // Whether the data is our drag, started from the tile `index`.
+    bool isDragSource(int index, const QMimeData *data) const {
+        return dragging_ && index == dragSource_ && isOurDrag(data);
+    }
+
     // Runs a drag that a press has started, and returns when it is over. By
     // default QDrag::exec; tests put their own here to see what a press drags
-    // (offscreen, QDrag::exec returns at once and nothing drops).
+    // (offscreen, QDrag::exec returns at once and nothing drops). A drag that
+    // the runner ends with no drop taken and without the pointer having left
+    // the tile (no drag event on another cell, no leave of the tile) was a
+    // tap, and leaves the tile held.
     using DragRunner = std::function<void(QDrag &drag, Qt::DropActions allowed)>;
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
 
@@ -76,12 +109,27 @@ signals:
     // A slot's caption has really changed.
     void change(int index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Runs the drag of the tile and returns what became of it.
+    Qt::DropAction runDrag(BoardLabel &tile, int index);
+    void hold(int index);
+    // A cell that takes a press now: one of ours, enabled.
+    bool takesPress(QObject *object) const;
+
     const board::BoardDesign design_;
     ControlArray<BoardLabel> cells_; // Label2
     DragRunner dragRunner_;
     const QMimeData *ourDrag_ = nullptr;
     bool dragging_ = false; // a drag from a tile is under way
+    // Of the drag under way: its tile, whether the pointer has left it, and
+    // whether a slot has taken its drop.
+    int dragSource_ = -1;
+    bool dragLeft_ = false;
+    bool dropTaken_ = false;
+    int held_ = -1;
 };
 
 // The check of an answer slot on a change of its caption, as the screens with

@@ -1,6 +1,7 @@
 #include "screenwindow.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 
 ScreenWindow::ScreenWindow(const QString &name, const WindowDesign &design, QWidget *owner)
     : QDialog(owner), closable_(design.controlBox) {
@@ -24,4 +25,19 @@ void ScreenWindow::closeEvent(QCloseEvent *event) {
         QDialog::closeEvent(event);
     else
         event->ignore();
+}
+
+void ScreenWindow::showEvent(QShowEvent *event) {
+    // A dialog makes its first push button the default, and one that takes
+    // the focus becomes it: Enter in a text box would press it (on the
+    // counting screen, the picture button's file dialog). The dialog picks
+    // its default only after this event, so clearing the buttons here is in
+    // time; their own windows (a message box) keep theirs.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->window() != this)
+            continue;
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    QDialog::showEvent(event);
 }

@@ -6,7 +6,8 @@
 
 // A screen opened modally from the main menu. Screens without a control box
 // can be left only through their own back button: close requests from the
-// window manager (Alt+F4) and the Escape key are refused.
+// window manager (Alt+F4) and the Escape key are refused. No push button of a
+// screen is its default button: Enter does only what a control gives it.
 class ScreenWindow : public QDialog {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool closable_;

@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,11 +142,14 @@ private slots:
     void countingTimerCountsItsPeriods();
     void drawTickBeforeTheOperandsCountedDrawsAgain();
     void operationChangedWhileAProblemStands();
+    void choosingTheChosenOptionAgainChangesNothing_data();
+    void choosingTheChosenOptionAgainChangesNothing();
     void startBeforeChoosingAnOperation();
     void repeatedStartRunsTwoCountingTimers();
     void check_data();
     void check();
     void sameNumberAgainIsNotJudgedAgain();
+    void answerByTaps();
     void startClearsTheFeedback();
 };
 
@@ -481,6 +486,70 @@ void TestArithmetic::operationChangedWhileAProblemStands() {
     QCOMPARE(s.expected()->caption(), QStringLiteral("0"));
 }
 
+void TestArithmetic::choosingTheChosenOptionAgainChangesNothing_data() {
+    QTest::addColumn<int>("range"); // the range button clicked before the draw, 0 for none
+    QTest::addColumn<int>("again"); // the option button clicked again
+    QTest::addColumn<int>("other"); // another option button of the same group
+    QTest::addRow("addition") << 0 << 1 << 2;
+    QTest::addRow("range 1-10 as it opens") << 0 << 3 << 5;
+    QTest::addRow("range 1-40 clicked") << 6 << 6 << 7;
+}
+
+void TestArithmetic::choosingTheChosenOptionAgainChangesNothing() {
+    QFETCH(int, range);
+    QFETCH(int, again);
+    QFETCH(int, other);
+    Screen s;
+    QTest::mouseClick(s.option(1), Qt::LeftButton);
+    if (range)
+        QTest::mouseClick(s.option(range), Qt::LeftButton);
+    s.form->startDraw();
+    s.first()->setCaption(QStringLiteral("9"));
+    s.second()->setCaption(QStringLiteral("4"));
+    s.form->drawProblem();
+    s.drop(QStringLiteral("13"));
+    QVERIFY(s.smiling());
+    const QString word = s.word()->caption();
+    QVERIFY(!word.isEmpty());
+    s.sounds.clear();
+
+    // By the mouse, by the keyboard's Space and from code; the button stays
+    // chosen each time, and so does the other group's.
+    QRadioButton *button = s.option(again);
+    const std::vector<std::function<void()>> clicks{
+        [button] { QTest::mouseClick(button, Qt::LeftButton); },
+        [button] {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+        },
+        [button] { button->click(); }};
+    for (const auto &click : clicks) {
+        click();
+        QVERIFY(button->isChecked());
+        QVERIFY(!s.option(other)->isChecked());
+        QVERIFY(s.option(1)->isChecked());
+        QVERIFY(s.option(range ? range : 3)->isChecked());
+    }
+    QCOMPARE(s.sign()->caption(), QStringLiteral("+"));
+    QCOMPARE(s.first()->caption(), QStringLiteral("9"));
+    QCOMPARE(s.second()->caption(), QStringLiteral("4"));
+    QCOMPARE(s.expected()->caption(), QStringLiteral("13"));
+    QCOMPARE(s.slot()->caption(), QStringLiteral("13"));
+    QCOMPARE(s.word()->caption(), word);
+    QVERIFY(s.smiling());
+    QVERIFY(s.sounds.isEmpty()); // not even a stop
+
+    // Another option of the group does what it always did: the operands go.
+    QTest::mouseClick(s.option(other), Qt::LeftButton);
+    QVERIFY(s.option(other)->isChecked());
+    QCOMPARE(s.first()->caption(), QString());
+    QCOMPARE(s.second()->caption(), QString());
+    // And the first one, chosen again after it, is a choice once more.
+    QTest::mouseClick(s.option(again), Qt::LeftButton);
+    QVERIFY(s.option(again)->isChecked());
+    QCOMPARE(s.sign()->caption(), QStringLiteral("+"));
+}
+
 void TestArithmetic::startBeforeChoosingAnOperation() {
     Screen s;
     s.first()->setCaption(QStringLiteral("3"));
@@ -577,6 +646,31 @@ void TestArithmetic::sameNumberAgainIsNotJudgedAgain() {
     s.form->board()->drop(4, data);
     QCOMPARE(s.element(4)->caption(), QStringLiteral("5"));
     QCOMPARE(s.sounds.size(), 2);
+}
+
+void TestArithmetic::answerByTaps() {
+    // A tap on a tile, then one on the slot: judged as a dropped answer, with
+    // the face, the word and the cue. Offscreen a press's drag is over at once.
+    Screen s;
+    s.draw(1, QStringLiteral("9"), QStringLiteral("4"));
+    s.sounds.clear();
+    BoardLabel *thirteen = s.element(board::tileOfNumber(13));
+    QTest::mouseClick(thirteen, Qt::LeftButton);
+    QVERIFY(thirteen->isHeld());
+    QVERIFY(s.sounds.isEmpty());
+    QTest::mouseClick(s.slot(), Qt::LeftButton);
+    QVERIFY(!thirteen->isHeld());
+    QCOMPARE(s.slot()->caption(), QStringLiteral("13"));
+    QVERIFY(s.smiling() && !s.frowning());
+    QCOMPARE(s.sounds, QStringList{kRight});
+    // A tap on a tile and one on the start button: let go, and the start is done.
+    QTest::mouseClick(s.element(board::tileOfNumber(14)), Qt::LeftButton);
+    QTest::mouseClick(s.form->findChild<QWidget *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QVERIFY(!s.element(board::tileOfNumber(14))->isHeld());
+    QCOMPARE(s.slot()->caption(), QString());
+    QVERIFY(!s.smiling());
+    QTest::mouseClick(s.slot(), Qt::LeftButton);
+    QCOMPARE(s.slot()->caption(), QString());
 }
 
 void TestArithmetic::startClearsTheFeedback() {

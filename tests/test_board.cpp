@@ -7,6 +7,7 @@
 #include "twips.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -54,7 +56,34 @@ struct SeenDrag {
     bool ownPicture = false;
 };
 
+// The drag events the window system sends while the pointer of a drag goes
+// over a widget and leaves it.
+void dragOver(QWidget *target, const QMimeData &data) {
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+void dragLeave(QWidget *target) {
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target, &leave);
+}
+
+// The override cursor's picture, or a null image when there is none.
+QImage pointerPicture() {
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->pixmap().toImage() : QImage();
+}
+
+// How a drag goes once a press has started it; what follows a tap.
+using DragPlay = std::function<void(const BoardWindow &, int tile, QDrag &)>;
+using AfterTap = std::function<void(BoardWindow &, QPushButton *)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(DragPlay)
+Q_DECLARE_METATYPE(AfterTap)
 
 class TestBoard : public QObject {
     Q_OBJECT
@@ -82,6 +111,14 @@ private slots:
     void droppingTheShownNumberRaisesNoChange();
     void hugeTextIsTakenAtOnce();
     void shapesTakeNoMouse();
+
+    void howTheDragEndsDecidesTheHold_data();
+    void howTheDragEndsDecidesTheHold();
+    void heldTileIsLitAndThePointerShowsItsNumber();
+    void heldTileDropsLikeADraggedOne();
+    void whatThePressAfterATapDoes_data();
+    void whatThePressAfterATapDoes();
+    void heldTileLetGoWhenTheWindowCloses();
 };
 
 void TestBoard::initTestCase() {
@@ -506,6 +543,247 @@ void TestBoard::shapesTakeNoMouse() {
     QCOMPARE(QColor(image.pixel(2, 2)), look::kPanelColour);
     QCOMPARE(QColor(image.pixel(4, 50)), look::kPanelColour);
     QVERIFY(QColor(image.pixel(50, 50)) != look::kPanelColour);
+}
+
+void TestBoard::howTheDragEndsDecidesTheHold_data() {
+    // How the drag that a press starts goes, as the window system would tell
+    // it, and whether the tile is held once it is over.
+    using Drag = DragPlay;
+    QTest::addColumn<int>("number");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Drag>("drag");
+    QTest::addColumn<bool>("held");
+    const Drag nothing = [](const BoardWindow &, int, QDrag &) {};
+    const Drag onItsTile = [](const BoardWindow &w, int tile, QDrag &drag) {
+        dragOver(w.element(tile), *drag.mimeData());
+        dragOver(w.element(tile), *drag.mimeData());
+    };
+    const Drag outAndBack = [](const BoardWindow &w, int tile, QDrag &drag) {
+        dragOver(w.element(tile), *drag.mimeData());
+        dragLeave(w.element(tile));
+        dragOver(w.element(tile), *drag.mimeData());
+    };
+    const Drag overAnotherTile = [](const BoardWindow &w, int tile, QDrag &drag) {
+        dragOver(w.element(tile), *drag.mimeData());
+        dragLeave(w.element(tile));
+        dropOn(w.element(tile + 1), *drag.mimeData(), Qt::MoveAction);
+    };
+    const Drag onASlot = [](const BoardWindow &w, int, QDrag &drag) {
+        dropOn(w.element(104), *drag.mimeData(), Qt::MoveAction);
+    };
+    const Drag onADisabledSlot = [](const BoardWindow &w, int tile, QDrag &drag) {
+        w.element(104)->setEnabled(false);
+        dragOver(w.element(tile), *drag.mimeData());
+        dragLeave(w.element(tile));
+        dropOn(w.element(104), *drag.mimeData(), Qt::MoveAction);
+    };
+    QTest::addRow("tap, no drag event") << 18 << Qt::LeftButton << nothing << true;
+    QTest::addRow("released on its own tile") << 18 << Qt::LeftButton << onItsTile << true;
+    QTest::addRow("right button on tile 2") << 2 << Qt::RightButton << onItsTile << true;
+    QTest::addRow("middle button on tile 1") << 1 << Qt::MiddleButton << nothing << true;
+    QTest::addRow("right button on tile 1, no drag") << 1 << Qt::RightButton << nothing << false;
+    QTest::addRow("out of the tile and back") << 18 << Qt::LeftButton << outAndBack << false;
+    QTest::addRow("ended on another tile") << 18 << Qt::LeftButton << overAnotherTile << false;
+    QTest::addRow("dropped on a slot") << 18 << Qt::LeftButton << onASlot << false;
+    QTest::addRow("dropped on a disabled slot") << 18 << Qt::LeftButton << onADisabledSlot << false;
+}
+
+void TestBoard::howTheDragEndsDecidesTheHold() {
+    using Drag = DragPlay;
+    QFETCH(int, number);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Drag, drag);
+    QFETCH(bool, held);
+    BoardWindow w;
+    w.enableSlots();
+    const int tile = board::tileOfNumber(number);
+    w.board->setDragRunner([&](QDrag &d, Qt::DropActions) { drag(w, tile, d); });
+    QTest::mouseClick(w.element(tile), button);
+    QCOMPARE(w.board->heldTile(), held ? tile : -1);
+    QCOMPARE(w.element(tile)->isHeld(), held);
+    QCOMPARE(!pointerPicture().isNull(), held);
+    for (const int element : w.board->elements().indices())
+        if (element != tile)
+            QVERIFY2(!w.element(element)->isHeld(), qPrintable(QString::number(element)));
+    w.board->letGo();
+    QCOMPARE(w.board->heldTile(), -1);
+    QVERIFY(!w.element(tile)->isHeld());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestBoard::heldTileIsLitAndThePointerShowsItsNumber() {
+    BoardWindow w;
+    w.enableSlots();
+    w.board->setDragRunner([](QDrag &, Qt::DropActions) {});
+    BoardLabel *tile = w.element(board::tileOfNumber(37));
+    const QImage before = tile->grab().toImage();
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QVERIFY(tile->isHeld());
+    // Lit: the tile's colour gives way to the held one, inside its border.
+    const QImage lit = tile->grab().toImage();
+    QVERIFY(lit != before);
+    const QPoint inside(lit.width() / 6, lit.height() / 2);
+    QCOMPARE(QColor(before.pixel(inside)), look::kPanelColour);
+    QVERIFY(QColor(lit.pixel(inside)) != look::kPanelColour);
+    // The pointer: the tile's own number, one picture for each number.
+    const QImage pointer = pointerPicture();
+    QVERIFY(!pointer.isNull());
+    QCOMPARE(pointer, NumberBoard::heldPointer(*tile).toImage());
+    QVERIFY(pointer != NumberBoard::heldPointer(*w.element(board::tileOfNumber(38))).toImage());
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    QCOMPARE(cursor->hotSpot(),
+             QPoint(pointer.width() / 2, pointer.height() / 2) / pointer.devicePixelRatio());
+    // Let go, the tile looks as before and the pointer is the usual one.
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!tile->isHeld());
+    QCOMPARE(tile->grab().toImage(), before);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestBoard::heldTileDropsLikeADraggedOne() {
+    // The screen's check, as dropThenChecksInsideThePress has it: the same
+    // changes, nested the same way, for a tile dragged onto the slot and for
+    // one tapped and then put there with a press on the slot.
+    BoardWindow w;
+    w.enableSlots();
+    QStringList events;
+    int depth = 0;
+    connect(w.board, &NumberBoard::change, this, [&](int index) {
+        ++depth;
+        const QString caption = w.element(index)->caption();
+        events << QStringLiteral("change %1 '%2' depth %3").arg(index).arg(caption).arg(depth);
+        if (board::judge(caption, QStringLiteral("18")) == board::Verdict::Wrong)
+            w.element(index)->setCaption(QString());
+        --depth;
+    });
+    const auto byDrag = [&](int number) {
+        events.clear();
+        w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+            dropOn(w.element(102), *drag.mimeData(), allowed);
+        });
+        QTest::mouseClick(w.element(board::tileOfNumber(number)), Qt::LeftButton);
+        return events;
+    };
+    const auto byTaps = [&](int number, Qt::MouseButton button) {
+        w.board->setDragRunner([](QDrag &, Qt::DropActions) {});
+        QTest::mouseClick(w.element(board::tileOfNumber(number)), Qt::LeftButton);
+        events.clear();
+        QTest::mouseClick(w.element(102), button);
+        return events;
+    };
+    QCOMPARE(byTaps(19, Qt::LeftButton), byDrag(19));
+    QCOMPARE(byTaps(19, Qt::LeftButton),
+             (QStringList{"change 102 '19' depth 1", "change 102 '' depth 2"}));
+    QCOMPARE(w.board->heldTile(), -1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Any button puts it; the same number again is no change.
+    QCOMPARE(byTaps(18, Qt::RightButton), QStringList{"change 102 '18' depth 1"});
+    QCOMPARE(byTaps(18, Qt::MiddleButton), QStringList());
+    QCOMPARE(byDrag(18), QStringList());
+    QCOMPARE(w.element(102)->caption(), QStringLiteral("18"));
+    // Put once: the next press on a slot puts nothing.
+    events.clear();
+    QTest::mouseClick(w.element(103), Qt::LeftButton);
+    QCOMPARE(w.element(103)->caption(), QString());
+    QVERIFY(events.isEmpty());
+}
+
+void TestBoard::whatThePressAfterATapDoes_data() {
+    // After a tap on tile 18: what comes next, what a drag then carries, where
+    // "18" lands and whether a tile (and which) is held afterwards.
+    using Action = AfterTap;
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("drags");
+    QTest::addColumn<int>("slotWith18"); // 0: none
+    QTest::addColumn<int>("heldNumber"); // 0: none
+    QTest::addColumn<int>("clicks");     // of the push button
+    const auto pressOn = [](int element, Qt::MouseButton button = Qt::LeftButton) {
+        return Action([element, button](BoardWindow &w, QPushButton *) {
+            QTest::mouseClick(w.element(element), button);
+        });
+    };
+    QTest::addRow("enabled slot") << pressOn(105) << QStringList{"18"} << 105 << 0 << 0;
+    QTest::addRow("slot 50") << pressOn(50, Qt::MiddleButton) << QStringList{"18"} << 50 << 0 << 0;
+    QTest::addRow("disabled slot") << Action([](BoardWindow &w, QPushButton *) {
+        w.element(105)->setEnabled(false);
+        QTest::mouseClick(w.element(105), Qt::LeftButton);
+    }) << QStringList{"18"} << 0 << 0
+                                   << 0;
+    QTest::addRow("another tile") << pressOn(board::tileOfNumber(7)) << QStringList{"18", "7"} << 0
+                                  << 7 << 0;
+    QTest::addRow("the same tile")
+        << pressOn(board::tileOfNumber(18)) << QStringList{"18", "18"} << 0 << 18 << 0;
+    QTest::addRow("right button on tile 1")
+        << pressOn(0, Qt::RightButton) << QStringList{"18"} << 0 << 0 << 0;
+    QTest::addRow("a button of the window") << Action([](BoardWindow &, QPushButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }) << QStringList{"18"} << 0 << 0 << 1;
+    QTest::addRow("the window's background") << Action([](BoardWindow &w, QPushButton *) {
+        QTest::mouseClick(&w.window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    }) << QStringList{"18"} << 0 << 0 << 0;
+    QTest::addRow("Escape") << Action([](BoardWindow &w, QPushButton *) {
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+    }) << QStringList{"18"} << 0
+                            << 0 << 0;
+    QTest::addRow("another key") << Action([](BoardWindow &w, QPushButton *) {
+        QTest::keyClick(&w.window, Qt::Key_A);
+    }) << QStringList{"18"} << 0 << 18
+                                 << 0;
+    QTest::addRow("the release of the tap") << Action([](BoardWindow &w, QPushButton *) {
+        QTest::mouseRelease(w.element(board::tileOfNumber(18)), Qt::LeftButton);
+        QTest::mouseMove(w.element(105));
+    }) << QStringList{"18"} << 0 << 18 << 0;
+}
+
+void TestBoard::whatThePressAfterATapDoes() {
+    using Action = AfterTap;
+    QFETCH(Action, action);
+    QFETCH(QStringList, drags);
+    QFETCH(int, slotWith18);
+    QFETCH(int, heldNumber);
+    QFETCH(int, clicks);
+    BoardWindow w;
+    w.enableSlots();
+    auto *button = new QPushButton(QStringLiteral("start"), &w.window);
+    button->setGeometry(0, 0, 40, 20);
+    button->show();
+    int clicked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+    QStringList dragged;
+    w.board->setDragRunner(
+        [&](QDrag &drag, Qt::DropActions) { dragged << drag.mimeData()->text(); });
+    QTest::mouseClick(w.element(board::tileOfNumber(18)), Qt::LeftButton);
+    QCOMPARE(w.board->heldTile(), board::tileOfNumber(18));
+
+    action(w, button);
+    QCOMPARE(dragged, drags);
+    for (const board::SlotDesign &slot : w.board->design().answerSlots)
+        QCOMPARE(w.element(slot.element)->caption(),
+                 slot.element == slotWith18 ? QStringLiteral("18") : QString());
+    QCOMPARE(w.board->heldTile(), heldNumber ? board::tileOfNumber(heldNumber) : -1);
+    QCOMPARE(QGuiApplication::overrideCursor() != nullptr, heldNumber != 0);
+    QCOMPARE(w.element(board::tileOfNumber(18))->isHeld(), heldNumber == 18);
+    // The press that let go did its own work, and nothing more.
+    QCOMPARE(clicked, clicks);
+    w.board->letGo();
+}
+
+void TestBoard::heldTileLetGoWhenTheWindowCloses() {
+    for (const bool destroyed : {false, true}) {
+        auto w = std::make_unique<BoardWindow>();
+        w->enableSlots();
+        w->board->setDragRunner([](QDrag &, Qt::DropActions) {});
+        QTest::mouseClick(w->element(board::tileOfNumber(64)), Qt::LeftButton);
+        QVERIFY(QGuiApplication::overrideCursor());
+        if (destroyed) {
+            w.reset();
+        } else {
+            w->window.hide();
+            QCOMPARE(w->board->heldTile(), -1);
+            QVERIFY(!w->element(board::tileOfNumber(64))->isHeld());
+        }
+        QVERIFY2(!QGuiApplication::overrideCursor(), destroyed ? "destroyed" : "hidden");
+    }
 }
 
 QTEST_MAIN(TestBoard)

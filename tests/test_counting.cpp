@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -195,6 +196,7 @@ private slots:
     void pictureEndings_data();
     void pictureEndings();
     void pictureDialog();
+    void enterInABoxOpensNoDialog();
     void personalPictureChoice();
     void dialogOpensAmongThePictures_data();
     void dialogOpensAmongThePictures();
@@ -874,6 +876,40 @@ void TestCounting::pictureDialog() {
     QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
     QCOMPARE(screen.form->dialog().FileName, QString());
     QVERIFY(!screen.image(5)->hasPicture());
+}
+
+void TestCounting::enterInABoxOpensNoDialog() {
+    // The picture button is the window's only push button; as a dialog's
+    // default it would take Enter pressed in a box and open the file dialog.
+    Screen screen;
+    bool dialogOpened = false;
+    screen.answers.dialog = [&](QFileDialog *dialog) {
+        dialogOpened = true;
+        dialog->reject();
+    };
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    auto *pictureButton = screen.get<QPushButton>(QStringLiteral("Command2"));
+    for (QLineEdit *box : {screen.text(1), screen.text(2)}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_5);
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(box, enter,
+                            enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTest::qWait(50);
+        QVERIFY2(!dialogOpened, qPrintable(box->objectName()));
+        QCOMPARE(screen.answers.boxes.size(), 0);
+        QVERIFY(!pictureButton->isDefault());
+    }
+    // Focus on the button makes it no default either; Enter there does nothing.
+    pictureButton->setFocus();
+    QTest::keyClick(pictureButton, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(!pictureButton->isDefault());
+    QVERIFY(!dialogOpened);
+    // The button itself still opens the dialog.
+    pictureButton->click();
+    QVERIFY(dialogOpened);
 }
 
 void TestCounting::personalPictureChoice() {

@@ -18,7 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,8 @@ private slots:
     void dropsThatAreNotTaken_data();
     void dropsThatAreNotTaken();
     void choosingAnotherTableEmptiesTheSlotsSilently();
+    void choosingTheChosenTableAgainChangesNothing();
+    void answersByTaps();
     void checkBoxShowsAndHidesTheProducts();
     void tableChosenWhileProductsShown();
     void backLeavesTheScreen();
@@ -280,6 +284,72 @@ void TestTable::choosingAnotherTableEmptiesTheSlotsSilently() {
     QCOMPARE(f.product(3)->caption(), QStringLiteral("9"));
     QVERIFY(dropText(f.slot(3), QStringLiteral("9")).dropped);
     QCOMPARE(f.requests.last(), kRight);
+}
+
+void TestTable::choosingTheChosenTableAgainChangesNothing() {
+    OpenTable f;
+    f.choose(6);
+    QVERIFY(dropText(f.slot(1), QStringLiteral("6")).dropped);
+    QVERIFY(dropText(f.slot(3), QStringLiteral("18")).dropped);
+    QVERIFY(dropText(f.slot(10), QStringLiteral("60")).dropped);
+    f.requests.clear();
+    // Clicked with the mouse, by the keyboard's Space, and from code: each
+    // time on the option button of the table already chosen.
+    QRadioButton *button = f.option(6);
+    const std::vector<std::function<void()>> clicks{
+        [button] { QTest::mouseClick(button, Qt::LeftButton); },
+        [button] {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+        },
+        [button] { button->click(); }};
+    for (const auto &click : clicks) {
+        click();
+        QVERIFY(button->isChecked());
+    }
+    QVERIFY(f.requests.isEmpty()); // not even a stop
+    QCOMPARE(f.slot(1)->caption(), QStringLiteral("6"));
+    QCOMPARE(f.slot(3)->caption(), QStringLiteral("18"));
+    QCOMPARE(f.slot(10)->caption(), QStringLiteral("60"));
+    QCOMPARE(f.text(5)->text(), QStringLiteral("6"));
+    QCOMPARE(f.product(10)->caption(), QStringLiteral("60"));
+    // Another table still starts over, and coming back to the first one too.
+    QTest::mouseClick(f.option(2), Qt::LeftButton);
+    QCOMPARE(f.slot(3)->caption(), QString());
+    QCOMPARE(f.product(3)->caption(), QStringLiteral("6"));
+    QVERIFY(dropText(f.slot(3), QStringLiteral("6")).dropped);
+    QTest::mouseClick(f.option(6), Qt::LeftButton);
+    QCOMPARE(f.slot(3)->caption(), QString());
+    QCOMPARE(f.product(3)->caption(), QStringLiteral("18"));
+}
+
+void TestTable::answersByTaps() {
+    // A tap on a tile, then one on a slot, each a press and a release: the
+    // screen judges the answer as it judges a dropped one. (Offscreen, the
+    // drag a press starts is over at once, as a tap's is.)
+    OpenTable f;
+    f.choose(6);
+    const auto tapTap = [&f](int number, int row) {
+        QTest::mouseClick(f.tile(number), Qt::LeftButton);
+        QVERIFY(f.tile(number)->isHeld());
+        QTest::mouseClick(f.slot(row), Qt::LeftButton);
+        QVERIFY(!f.tile(number)->isHeld());
+    };
+    tapTap(18, 3);
+    QCOMPARE(f.slot(3)->caption(), QStringLiteral("18"));
+    QCOMPARE(f.requests, QStringList{kRight});
+    tapTap(19, 4);
+    QCOMPARE(f.slot(4)->caption(), QString());
+    QCOMPARE(f.requests, (QStringList{kRight, kWrong}));
+    // A tap on a tile and one on the products' box: let go, nothing answered.
+    QTest::mouseClick(f.tile(24), Qt::LeftButton);
+    QTest::mouseClick(f.check(), Qt::LeftButton);
+    QVERIFY(f.check()->isChecked());
+    QVERIFY(!f.tile(24)->isHeld());
+    f.check()->click();
+    QTest::mouseClick(f.slot(4), Qt::LeftButton);
+    QCOMPARE(f.slot(4)->caption(), QString());
+    QCOMPARE(f.requests, (QStringList{kRight, kWrong}));
 }
 
 void TestTable::checkBoxShowsAndHidesTheProducts() {

@@ -13,6 +13,7 @@
 #include "twips.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFrame>
 #include <QRadioButton>
 
@@ -92,7 +93,12 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
                                 twipsRect(10800, 360, 975, 495), this);
     subtractionOption = makeOption(QStringLiteral("Option2"), QStringLiteral("طرح"),
                                    twipsRect(8160, 360, 975, 495), this);
+    // A group of their own: left to themselves, as auto-exclusive buttons on
+    // the window, the toolkit counts the range buttons among their siblings, and
+    // a click on the operation already chosen would take its check away.
+    operationGroup = new QButtonGroup(this);
     for (QRadioButton *option : {additionOption, subtractionOption}) {
+        operationGroup->addButton(option);
         option->setFont(look::arabicFont(20.25));
         // The caption only: the dot of the chosen button keeps its dark colour.
         QPalette palette = option->palette();
@@ -171,11 +177,21 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
     frameTimer =
         new SwitchTimer(QStringLiteral("frame"), arithmetic::kFrameIntervalMs, false, this);
 
-    connect(additionOption, &QRadioButton::clicked, this, [this] { chooseOperation(1); });
-    connect(subtractionOption, &QRadioButton::clicked, this, [this] { chooseOperation(2); });
+    // A click on the operation or the range already chosen would empty the
+    // problem on the screen: only another choice does what choosing does.
+    connect(additionOption, &QRadioButton::clicked, this, [this] {
+        if (chosenOperation_ != 1)
+            chooseOperation(1);
+    });
+    connect(subtractionOption, &QRadioButton::clicked, this, [this] {
+        if (chosenOperation_ != 2)
+            chooseOperation(2);
+    });
     for (const int number : rangeOptions.indices())
-        connect(rangeOptions[number], &QRadioButton::clicked, this,
-                [this, number] { chooseRange(number); });
+        connect(rangeOptions[number], &QRadioButton::clicked, this, [this, number] {
+            if (chosenRange_ != number)
+                chooseRange(number);
+        });
     connect(startButton, &PictureButton::clicked, this, &ArithmeticScreen::startDraw);
     connect(backButton, &PictureButton::clicked, this, &ArithmeticScreen::goBack);
     connect(drawTimer, &QTimer::timeout, this, &ArithmeticScreen::drawProblem);
@@ -187,11 +203,11 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
 
 void ArithmeticScreen::setUp() {
     // No operation is chosen when the screen opens; the range 1 to 10 is.
-    for (QRadioButton *option : {additionOption, subtractionOption}) {
-        option->setAutoExclusive(false);
+    operationGroup->setExclusive(false);
+    for (QRadioButton *option : {additionOption, subtractionOption})
         option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
+    operationGroup->setExclusive(true);
+    chosenOperation_ = 0;
 }
 
 int ArithmeticScreen::selectedRange() const {
@@ -232,6 +248,7 @@ void ArithmeticScreen::showOperandsWhileCounting() {
 }
 
 void ArithmeticScreen::chooseOperation(int option) {
+    chosenOperation_ = option;
     catchUp();
     const Operation chosen = option == 1 ? Operation::Addition : Operation::Subtraction;
     signLabels[0]->setCaption(chosen == Operation::Addition ? QStringLiteral("+")
@@ -249,7 +266,8 @@ void ArithmeticScreen::chooseOperation(int option) {
     clearFeedback();
 }
 
-void ArithmeticScreen::chooseRange(int) {
+void ArithmeticScreen::chooseRange(int option) {
+    chosenRange_ = option;
     catchUp();
     // The running operands are emptied; the draw tick alone stops them.
     firstOperand->setCaption(QString());

@@ -14,6 +14,7 @@ class ImageBox;
 class MediaPlayer;
 class NumberBoard;
 class PictureButton;
+class QButtonGroup;
 class QFrame;
 class Shape;
 
@@ -70,6 +71,7 @@ private:
     Shape *buttonPanel;                      // Shape3
     QRadioButton *additionOption;            // Option1
     QRadioButton *subtractionOption;         // Option2
+    QButtonGroup *operationGroup;            // Option1 and Option2
     QFrame *rangeFrame;                      // Frame1
     ControlArray<QRadioButton> rangeOptions; // Option3 ... Option7, by their numbers
     ControlArray<QLabel> rangeLabels;        // Label7
@@ -89,4 +91,8 @@ private:
     SwitchTimer *drawTimer; // Timer3
     // Shows the running operands (arithmetic::kFrameIntervalMs).
     SwitchTimer *frameTimer;
+    // The operation (1, 2; 0 while none) and the range (3 to 7) last chosen: a
+    // click on the option button already chosen changes nothing.
+    int chosenOperation_ = 0;
+    int chosenRange_ = 3;
 };

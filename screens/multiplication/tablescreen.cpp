@@ -116,7 +116,12 @@ TableScreen::TableScreen(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"),
             look::setTextColour(option, Qt::black);
         options->addButton(option, n);
         tableOptions.insert(n, option);
-        connect(option, &QRadioButton::clicked, this, [this, n] { chooseTable(n); });
+        // A click on the table already chosen would empty the answers the
+        // child has given: only another table starts over.
+        connect(option, &QRadioButton::clicked, this, [this, n] {
+            if (n != chosenTable_)
+                chooseTable(n);
+        });
     }
 
     productsCheck = new QCheckBox(QStringLiteral("إظهار الناتج"), this);
@@ -201,9 +206,11 @@ void TableScreen::setUp() {
         tableOptions[n]->setChecked(false);
         tableOptions[n]->setAutoExclusive(true);
     }
+    chosenTable_ = 0;
 }
 
 void TableScreen::chooseTable(int n) {
+    chosenTable_ = n;
     for (int row = 1; row <= 10; ++row)
         cells[board::slotOfRow(row)]->setEnabled(true);
     // Emptying a slot raises its change check, which judges nothing on an

@@ -52,4 +52,7 @@ private:
     MediaPlayer *cuePlayer;                  // MediaPlayer1
 
     NumberBoard *board_;
+    // The table last chosen, 0 while none is: a click on its option button
+    // again changes nothing.
+    int chosenTable_ = 0;
 };

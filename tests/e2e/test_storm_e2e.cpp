@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -103,6 +104,7 @@ class TestStormE2E : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void quickTapsLeaveNoDragHanging();
     void storm_data();
     void storm();
     void everyScreenStillOpensAndGoesBack_data();
@@ -742,6 +744,71 @@ bool TestStormE2E::settle() {
                      desktop::geometry(w).x(), desktop::geometry(w).y());
     desktop::screenshot(QStringLiteral("storm-stuck"));
     return false;
+}
+
+void TestStormE2E::quickTapsLeaveNoDragHanging() {
+    // The storm's quick taps, alone and counted: on the table screen with a
+    // table chosen, taps on tiles, the release sent right after the press. A
+    // tap that leaves its drag running leaves the pointer grabbed for the
+    // drag's icon window, and the next press ends that drag instead of doing
+    // its own work.
+    QVERIFY(keepAlive(QStringLiteral("the quick taps")));
+    const auto table = std::find_if(screens_.begin(), screens_.end(), [](const Screen &s) {
+        return s.name == QLatin1String("multiplication");
+    });
+    QVERIFY(table != screens_.end());
+    QMenuBar *bar = menuReplica_->menuBar();
+    auto *action = menuReplica_->findChild<QAction *>(QLatin1String(table->command));
+    desktop::click(desktop::screenPoint(menu_, bar, bar->actionGeometry(action).center()));
+    const WindowId window = desktop::waitForWindow(desktop::exactName(table->title), 10000);
+    QVERIFY(window);
+    QVERIFY(desktop::waitUntilDrawn(window, 5000));
+    const QPoint origin = desktop::geometry(window).topLeft();
+    const auto at = [&](const char *name) {
+        return onScreen(origin, table->replica->findChild<QWidget *>(QLatin1String(name))).center();
+    };
+    fastinput::moveTo(at("Option7"));
+    pause(20);
+    fastinput::tap(1);
+    pause(200);
+
+    // In runs of one to four, with the storm's short pauses between them;
+    // after each run the pointer must be free.
+    const int runs = environmentNumber("KELVARO_QUICK_TAPS", 150);
+    int taps = 0;
+    int hanging = 0;
+    for (int i = 0; i < runs; ++i) {
+        const int inRun = dice_->between(1, 4);
+        for (int j = 0; j < inRun; ++j, ++taps) {
+            // Now and then on the same place again: a double click.
+            if (j == 0 || dice_->chance(70)) {
+                fastinput::moveTo(dice_->in(onScreen(origin, dice_->pick(table->tiles))));
+                pause(dice_->between(1, 6));
+            }
+            // The left button mostly, as the storm's clicks; now and then the
+            // middle or the right one, which start drags too.
+            fastinput::tap(dice_->chance(70) ? 1 : dice_->between(2, 3));
+            pause(dice_->between(1, 5));
+        }
+        fastinput::sync();
+        // A drag that took its release is over long before this.
+        pause(250);
+        if (fastinput::pointerGrabbed()) {
+            ++hanging;
+            fastinput::tapKey(fastinput::keysym::Escape);
+            pause(200);
+        }
+        QVERIFY(keepAlive(QStringLiteral("quick taps, run %1").arg(i)));
+    }
+    qInfo("storm: %d of %d runs of quick taps on tiles (%d taps) left a drag hanging", hanging,
+          runs, taps);
+    fastinput::tapKey(fastinput::keysym::Escape);
+    pause(100);
+    fastinput::moveTo(at("Command3"));
+    pause(20);
+    fastinput::tap(1);
+    QVERIFY(desktop::waitForWindowGone(window, 5000));
+    QCOMPARE(hanging, 0);
 }
 
 void TestStormE2E::storm_data() {

@@ -46,6 +46,7 @@ private slots:
     void otherDropsFromAnotherProgram();
     void tileDroppedIntoAnotherProgram();
     void checkBoxShowsTheProducts();
+    void answersByTapsAlone();
     void backReturnsToTheMenu();
     void cleanupTestCase();
 
@@ -64,6 +65,10 @@ private:
     bool slotShowsText(int row) const;
     // Drags and waits until the cue it caused has sounded whole; the cues heard.
     QString dragAndListen(Qt::MouseButton button, QPoint from, QPoint to);
+    // The same for a click on the tile and then one on the slot.
+    QString tapTapAndListen(QPoint tile, QPoint slot);
+    // Whether the tile is drawn lit, as a held one is.
+    bool tileLooksHeld(int number) const;
     QString peerSays(const QString &prefix, int timeoutMs = 5000);
 
     qreal scale_ = 1;
@@ -120,6 +125,31 @@ QString TestTableE2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint 
         std::max(cues_->seconds(QStringLiteral("2")), cues_->seconds(QStringLiteral("4")));
     std::this_thread::sleep_for(std::chrono::duration<double>(longest) + 600ms);
     return HeardCues::sequence(cues_->since(recorder_->recording(), before));
+}
+
+QString TestTableE2E::tapTapAndListen(QPoint tileAt, QPoint slotAt) {
+    desktop::click(tileAt);
+    QTest::qWait(200);
+    const size_t before = recorder_->sampleCount();
+    desktop::click(slotAt);
+    const double longest =
+        std::max(cues_->seconds(QStringLiteral("2")), cues_->seconds(QStringLiteral("4")));
+    std::this_thread::sleep_for(std::chrono::duration<double>(longest) + 600ms);
+    return HeardCues::sequence(cues_->since(recorder_->recording(), before));
+}
+
+bool TestTableE2E::tileLooksHeld(int number) const {
+    // Across the tile's middle, between and beside its digits: the tile's own
+    // colour, or the held tile's light yellow.
+    const QImage shot = desktop::grabScreen();
+    const QPoint centre = tile(number);
+    const int half = int(board::kTileWidth / 15.0 / 2 * scale_) - 2;
+    int lit = 0;
+    for (int dx = -half; dx <= half; ++dx) {
+        const QColor colour = shot.pixelColor(centre + QPoint(dx, 0));
+        lit += colour.red() > 0xf0 && colour.green() > 0xf0 && colour.blue() < 0x90;
+    }
+    return lit >= 3;
 }
 
 QString TestTableE2E::peerSays(const QString &prefix, int timeoutMs) {
@@ -245,6 +275,45 @@ void TestTableE2E::checkBoxShowsTheProducts() {
     QTest::qWait(400);
     QVERIFY(!slotShowsText(10));
     QVERIFY(slotShowsText(3)); // the answers are back
+}
+
+void TestTableE2E::answersByTapsAlone() {
+    // Table 6 is chosen. A click on a tile holds it, lit; a click on a slot
+    // puts it there and the screen answers with its cue, as for a drag.
+    QVERIFY(!tileLooksHeld(42));
+    desktop::click(tile(42));
+    QTest::qWait(300);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-held-tile")), window_);
+    QVERIFY(tileLooksHeld(42));
+    const size_t before = recorder_->sampleCount();
+    desktop::click(slotOfRow(7));
+    std::this_thread::sleep_for(std::chrono::duration<double>(cues_->seconds(QStringLiteral("2"))) +
+                                600ms);
+    QCOMPARE(HeardCues::sequence(cues_->since(recorder_->recording(), before)),
+             QStringLiteral("2"));
+    QVERIFY(slotShowsText(7));
+    QVERIFY(!tileLooksHeld(42));
+    // A wrong one is emptied, with the wrong-answer cue.
+    QCOMPARE(tapTapAndListen(tile(47), slotOfRow(8)), QStringLiteral("4"));
+    QVERIFY(!slotShowsText(8));
+    // Let go with Escape: the next click on a slot puts nothing, and the one
+    // after it on a tile holds that tile.
+    desktop::click(tile(48));
+    QTest::qWait(200);
+    QVERIFY(tileLooksHeld(48));
+    desktop::key(QStringLiteral("Escape"));
+    QTest::qWait(200);
+    QVERIFY(!tileLooksHeld(48));
+    desktop::click(slotOfRow(8));
+    QTest::qWait(300);
+    QVERIFY(!slotShowsText(8));
+    // The rest of the table by taps alone, each one right.
+    for (const int row : {4, 5, 6, 9, 10})
+        QCOMPARE(tapTapAndListen(tile(6 * row), slotOfRow(row)), QStringLiteral("2"));
+    QCOMPARE(tapTapAndListen(tile(48), slotOfRow(8)), QStringLiteral("2"));
+    for (int row = 1; row <= 10; ++row)
+        QVERIFY2(slotShowsText(row), qPrintable(QString::number(row)));
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-answered-by-taps")), window_);
 }
 
 void TestTableE2E::backReturnsToTheMenu() {
