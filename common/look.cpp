@@ -11,11 +11,16 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace look {
 
 void installFontSubstitutions() {
     QFont::insertSubstitution(kArabicFamily, QStringLiteral("Amiri"));
-    QFont::insertSubstitution(kSansFamily, QStringLiteral("DejaVu Sans"));
+    // Noto Sans Arabic UI draws the Arabic letters and digits; DejaVu Sans
+    // the Latin letters it lacks.
+    QFont::insertSubstitutions(
+        kSansFamily, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("DejaVu Sans")});
 }
 
 static QFont designFont(const QString &family, double points) {
@@ -30,7 +35,9 @@ QFont arabicFont(double points) {
 }
 
 QFont sansFont(double points) {
-    return designFont(kSansFamily, points);
+    QFont font = designFont(kSansFamily, points);
+    font.setPixelSize(std::max(font.pixelSize(), kSmallestSansPixels));
+    return font;
 }
 
 void setBackground(QWidget *widget, const QColor &colour) {
@@ -54,7 +61,7 @@ void applyApplicationLook(QApplication &app) {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setFont(designFont(kSansFamily, 8.25));
+    QApplication::setFont(sansFont(8.25));
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
