@@ -32,8 +32,7 @@ int countMarks(const QImage &image) {
             const int y = at / width;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    if (qEnvironmentVariableIsSet("KELVARO_TRY_FOUR") && dx && dy)
-                        const int nx = x + dx;
+                    const int nx = x + dx;
                     const int ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                         continue;

@@ -238,7 +238,6 @@ void TestCaptions::dotsKeepTheirOwnMarks() {
     const int large = ink::countMarks(drawnCaption(caption, 4));
     const int shown = ink::countMarks(drawnCaption(caption, ratio));
     QVERIFY2(large > 0, qPrintable(caption.text));
-    qInfo("MEASURE\tdots\t%s\t%s\t%d", qPrintable(caption.font.family()),
     QVERIFY2(shown == large, qPrintable(QStringLiteral("%1 marks at %2x, %3 at 4x in %4 (%5)")
                                             .arg(shown)
                                             .arg(ratio)
@@ -263,13 +262,6 @@ void TestCaptions::captionsLieInsideTheirControls() {
     const Caption &caption = captions()[index];
     const QRect ink = ink::differenceBounds(caption.drawn, caption.withoutCaption);
     QVERIFY2(!ink.isEmpty(), "the caption is not drawn");
-    if (qEnvironmentVariableIsSet("KELVARO_DUMP")) {
-        QString n = QString("/tmp/fonts-dump/%1").arg(index);
-        caption.drawn.scaled(caption.drawn.size() * 4).save(n + "-a.png");
-        caption.withoutCaption.scaled(caption.drawn.size() * 4).save(n + "-b.png");
-        qInfo("DUMP %d %s", index, qPrintable(caption.control));
-    qInfo("MEASURE\tcut\t%s\t%s\t%d", qPrintable(caption.font.family()),
-          qPrintable(caption.control + u' ' + caption.text),
     QVERIFY2(ink::liesInside(ink, caption.drawn.size()),
              qPrintable(QStringLiteral("ink %1,%2 %3x%4 in a control of %5x%6 device pixels")
                             .arg(ink.x())
@@ -278,7 +270,7 @@ void TestCaptions::captionsLieInsideTheirControls() {
                             .arg(ink.height())
                             .arg(caption.drawn.width())
                             .arg(caption.drawn.height())));
-    }
+}
 
-    QTEST_MAIN(TestCaptions)
+QTEST_MAIN(TestCaptions)
 #include "test_captions.moc"
