@@ -40,6 +40,19 @@ QFont sansFont(double points) {
     return font;
 }
 
+void holdCaption(QWidget *control) {
+    const QSize wanted = control->sizeHint();
+    QRect place = control->geometry();
+    const int wider = std::max(0, wanted.width() - place.width());
+    const int taller = std::max(0, wanted.height() - place.height());
+    if (control->layoutDirection() == Qt::RightToLeft)
+        place.setLeft(place.left() - wider);
+    else
+        place.setRight(place.right() + wider);
+    place.adjust(0, -taller / 2, 0, taller - taller / 2);
+    control->setGeometry(place);
+}
+
 void setBackground(QWidget *widget, const QColor &colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);

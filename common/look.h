@@ -35,6 +35,12 @@ void installFontSubstitutions();
 QFont arabicFont(double points);
 QFont sansFont(double points);
 
+// Grows a captioned control (a label or a button) just enough to hold its
+// caption whole, as its size hint asks, and never shrinks it: in width away
+// from the side its text starts at (a right-to-left check box keeps its box
+// where it was), in height by as much above as below.
+void holdCaption(QWidget *control);
+
 // Fills the widget's background with the colour (its own, not inherited by children).
 void setBackground(QWidget *widget, const QColor &colour);
 void setTextColour(QWidget *widget, const QColor &colour);
