@@ -189,6 +189,12 @@ CountingScreen::CountingScreen(QWidget *owner)
     soundCheck->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(soundCheck, kStripColour);
     look::setTextColour(soundCheck, kSwitchTextColour);
+    // The box holds either of its two captions whole, its tick box staying
+    // at its right.
+    soundCheck->setText(kSoundOff);
+    look::holdCaption(soundCheck);
+    soundCheck->setText(kSoundOn);
+    look::holdCaption(soundCheck);
     soundCheck->setChecked(true);
 
     startHeading = makeLabel(QStringLiteral("Label3"), QStringLiteral("بداية العد"),
@@ -245,8 +251,9 @@ CountingScreen::CountingScreen(QWidget *owner)
     ownPictureCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ownPictureCaption->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(ownPictureCaption, look::kWindowColour);
-    ownPictureCaption->setFont(fittingFont(ownPictureCaption->font(), ownPictureCaption->text(),
-                                           ownPictureCaption->contentsRect().width()));
+    // Drawn smaller to fit its box, the caption would lose its dots: the box
+    // grows to the left instead, its right edge under the option button.
+    look::holdCaption(ownPictureCaption);
 
     pictureButton = new QPushButton(QStringLiteral("اختيار صورة"), this);
     pictureButton->setObjectName(QStringLiteral("Command2"));
