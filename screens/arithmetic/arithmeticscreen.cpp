@@ -94,6 +94,9 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
                                    twipsRect(8160, 360, 975, 495), this);
     for (QRadioButton *option : {additionOption, subtractionOption}) {
         option->setFont(look::arabicFont(20.25));
+        // Amiri's letters reach below the button's box: it grows as much
+        // above as below until they are whole, within the operation panel.
+        look::holdCaption(option);
         // The caption only: the dot of the chosen button keeps its dark colour.
         QPalette palette = option->palette();
         palette.setColor(QPalette::WindowText, look::kWindowColour);
