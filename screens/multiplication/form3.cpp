@@ -111,6 +111,7 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
         option->setGeometry(twipsRect(d.left, 240, d.width, 495));
         option->setFont(look::arabicFont(kOptionPoints));
         option->setLayoutDirection(Qt::RightToLeft);
+        look::holdCaption(option); // its number is whole, its circle stays at its right
         look::setBackground(option, look::kPanelColour);
         if (n != 1)
             look::setTextColour(option, Qt::black);
