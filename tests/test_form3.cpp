@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+#include <cstdlib>
+
 #include <memory>
 
 namespace {
@@ -94,9 +97,35 @@ void TestForm3::controlsStandWhereDesigned() {
     OpenForm3 f;
     Form3 &form = *f.form;
     QCOMPARE(form.size(), twipsSize(12435, 9690));
-    QCOMPARE(form.Option[1]->geometry(), twipsRect(11160, 240, 975, 495));
-    QCOMPARE(form.Option[4]->geometry(), twipsRect(7440, 240, 975, 495));
-    QCOMPARE(form.Option[10]->geometry(), twipsRect(240, 240, 1095, 495));
+    // Each option holds its caption whole: it keeps its design place's right
+    // edge (its circle) and middle, grows no smaller than the place and stays
+    // inside the window (the last one reaches a pixel past the strip's left
+    // end), meeting the option at its left at most in their edge column (the
+    // caption's ink keeps off a control's edge).
+    const std::array<std::pair<int, int>, 10> optionPlaces{{{11160, 975},
+                                                            {9960, 975},
+                                                            {8760, 975},
+                                                            {7440, 975},
+                                                            {6240, 975},
+                                                            {5040, 975},
+                                                            {3840, 975},
+                                                            {2760, 975},
+                                                            {1560, 975},
+                                                            {240, 1095}}};
+    for (int n = 1; n <= 10; ++n) {
+        const QRect place =
+            twipsRect(optionPlaces[n - 1].first, 240, optionPlaces[n - 1].second, 495);
+        const QRect option = form.Option[n]->geometry();
+        QVERIFY2(option.contains(place), qPrintable(form.Option[n]->objectName()));
+        QCOMPARE(option.right(), place.right());
+        QVERIFY(std::abs(option.center().y() - place.center().y()) <= 1);
+        QVERIFY(option.width() >= form.Option[n]->sizeHint().width());
+        QVERIFY(option.height() >= form.Option[n]->sizeHint().height());
+        QVERIFY(form.rect().contains(option));
+        if (n < 10)
+            QVERIFY2(option.left() >= form.Option[n + 1]->geometry().right(),
+                     qPrintable(form.Option[n]->objectName()));
+    }
     QCOMPARE(form.Option[10]->text(), QStringLiteral("جدول 10"));
     QCOMPARE(form.Option[7]->font().pixelSize(), pointsToPixels(12));
     QCOMPARE(form.Option[7]->palette().color(QPalette::Window), look::kPanelColour);
