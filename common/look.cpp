@@ -31,7 +31,12 @@ static QFont designFont(const QString &family, double points) {
 }
 
 QFont arabicFont(double points) {
-    return designFont(kArabicFamily, points);
+    QFont font = designFont(kArabicFamily, points);
+    // Amiri's thin joins between letters, smoothed at their place, fade to a
+    // light grey at these sizes and the words fall apart; fitted to whole
+    // pixels they stay drawn.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
 }
 
 QFont sansFont(double points) {
