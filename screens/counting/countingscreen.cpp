@@ -252,7 +252,9 @@ CountingScreen::CountingScreen(QWidget *owner)
     ownPictureCaption->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(ownPictureCaption, look::kWindowColour);
     // Drawn smaller to fit its box, the caption would lose its dots: the box
-    // grows to the left instead, its right edge under the option button.
+    // grows to the left instead, its right edge under the option button. Its
+    // margin keeps the ink, which reaches past the letters' advance, inside.
+    ownPictureCaption->setMargin(2);
     look::holdCaption(ownPictureCaption);
 
     pictureButton = new QPushButton(QStringLiteral("اختيار صورة"), this);
