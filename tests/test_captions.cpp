@@ -36,6 +36,7 @@ struct Caption {
     // (the menu bar's commands).
     QImage drawn;
     QImage withoutCaption;
+    bool wraps = false; // a label that breaks its caption into lines
 };
 
 std::vector<Caption> &captions() {
@@ -82,8 +83,10 @@ void collectControl(QWidget *window, QWidget *control) {
     const QString text = captionOf(control);
     if (text.trimmed().isEmpty() || !control->isVisible())
         return;
+    const auto *label = qobject_cast<const QLabel *>(control);
     captions().push_back(Caption{controlPath(window, control), text, control->font(),
-                                 grabbed(control), grabbedWithoutCaption(control)});
+                                 grabbed(control), grabbedWithoutCaption(control),
+                                 label && label->wordWrap()});
 }
 
 // Every caption of the window's controls. A check box is shown in both of its
@@ -314,6 +317,21 @@ void TestCaptions::captionsLieInsideTheirControls() {
     const Caption &caption = captions()[index];
     const QRect ink = ink::differenceBounds(caption.drawn, caption.withoutCaption);
     QVERIFY2(!ink.isEmpty(), "the caption is not drawn");
+    // The style may clip a caption to its own place inside the control: drawn
+    // whole, on its own, the caption's ink is no taller (nor, on one line, no
+    // wider) than the control shows it, but for the smoothing of its edges.
+    const QImage alone = drawnCaption(caption, caption.drawn.devicePixelRatio());
+    QImage blank(alone.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const QRect whole = ink::differenceBounds(alone, blank);
+    constexpr int kSmoothing = 2;
+    QVERIFY2(
+        ink.height() >= whole.height() - kSmoothing,
+        qPrintable(QStringLiteral("%1 of %2 rows shown").arg(ink.height()).arg(whole.height())));
+    if (!caption.wraps)
+        QVERIFY2(ink.width() >= whole.width() - kSmoothing,
+                 qPrintable(
+                     QStringLiteral("%1 of %2 columns shown").arg(ink.width()).arg(whole.width())));
     QVERIFY2(ink::liesInside(ink, caption.drawn.size()),
              qPrintable(QStringLiteral("ink %1,%2 %3x%4 in a control of %5x%6 device pixels")
                             .arg(ink.x())
