@@ -188,6 +188,7 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
     Command3 = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
                                  pictures::kBack, twipsRect(9480, 8760, 1335, 735),
                                  look::kWindowColour, this);
+    look::holdCaption(Command3); // the caption under its picture is drawn whole
     MediaPlayer1 = new MediaPlayer(this);
     connect(Command3, &PictureButton::clicked, this, &Form3::Command3_Click);
 
