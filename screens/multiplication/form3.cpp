@@ -189,6 +189,7 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
                                  pictures::kBack, twipsRect(9480, 8760, 1335, 735),
                                  look::kWindowColour, this);
     look::holdCaption(Command3); // the caption under its picture is drawn whole
+    Command3->setGeometry(Command3->geometry() & Shape3->geometry().adjusted(3, 3, -3, -3));
     MediaPlayer1 = new MediaPlayer(this);
     connect(Command3, &PictureButton::clicked, this, &Form3::Command3_Click);
 
