@@ -74,7 +74,8 @@ ReadMeWindow::ReadMeWindow(QWidget *owner)
         // their boxes, and grow downwards to hold their text whole: Amiri,
         // which stands in for the design's font, has a taller line, and a
         // filled box would cut off the descenders of the line above it.
-        const int needed = label->heightForWidth(label->width());
+        // Two pixels more keep the lowest letters off the box's edge.
+        const int needed = label->heightForWidth(label->width()) + 2;
         if (needed > label->height())
             label->resize(label->width(), needed);
         if (d.colour == Colour::HighlightText)

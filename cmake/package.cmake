@@ -22,6 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # buttons. Qt's X11 platform plugin ships in libqt6gui6 and its SVG image and
 # icon plugins in libqt6svg6, both already among the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(KELVARO_RUNTIME_PACKAGES fonts-hosny-amiri fonts-dejavu-core qt6-translations-l10n)
+set(KELVARO_RUNTIME_PACKAGES fonts-hosny-amiri fonts-noto-ui-core fonts-dejavu-core
+    qt6-translations-l10n)
 list(JOIN KELVARO_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)

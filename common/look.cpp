@@ -11,11 +11,16 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace look {
 
 void installFontSubstitutions() {
     QFont::insertSubstitution(kArabicFamily, QStringLiteral("Amiri"));
-    QFont::insertSubstitution(kSansFamily, QStringLiteral("DejaVu Sans"));
+    // Noto Sans Arabic UI draws the Arabic letters and digits; DejaVu Sans
+    // the Latin letters it lacks.
+    QFont::insertSubstitutions(
+        kSansFamily, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("DejaVu Sans")});
 }
 
 static QFont designFont(const QString &family, double points) {
@@ -26,11 +31,31 @@ static QFont designFont(const QString &family, double points) {
 }
 
 QFont arabicFont(double points) {
-    return designFont(kArabicFamily, points);
+    QFont font = designFont(kArabicFamily, points);
+    // Amiri's thin joins between letters, smoothed at their place, fade to a
+    // light grey at these sizes and the words fall apart; fitted to whole
+    // pixels they stay drawn.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
 }
 
 QFont sansFont(double points) {
-    return designFont(kSansFamily, points);
+    QFont font = designFont(kSansFamily, points);
+    font.setPixelSize(std::max(font.pixelSize(), kSmallestSansPixels));
+    return font;
+}
+
+void holdCaption(QWidget *control) {
+    const QSize wanted = control->sizeHint();
+    QRect place = control->geometry();
+    const int wider = std::max(0, wanted.width() - place.width());
+    const int taller = std::max(0, wanted.height() - place.height());
+    if (control->layoutDirection() == Qt::RightToLeft)
+        place.setLeft(place.left() - wider);
+    else
+        place.setRight(place.right() + wider);
+    place.adjust(0, -taller / 2, 0, taller - taller / 2);
+    control->setGeometry(place);
 }
 
 void setBackground(QWidget *widget, const QColor &colour) {
@@ -54,7 +79,7 @@ void applyApplicationLook(QApplication &app) {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setFont(designFont(kSansFamily, 8.25));
+    QApplication::setFont(sansFont(8.25));
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -18,15 +18,28 @@ inline const QColor kPanelColour{0xc0, 0xc0, 0xff};
 inline const QColor kSlotColour{0xff, 0xff, 0xff};
 
 // The font families the windows' design names. They are Windows fonts; on other
-// desktops installFontSubstitutions() maps them to Debian's Amiri and DejaVu Sans.
+// desktops installFontSubstitutions() maps them to Debian's Amiri, and to Noto
+// Sans Arabic UI (DejaVu Sans for the Latin letters and digits).
 inline const QString kArabicFamily = QStringLiteral("Traditional Arabic");
 inline const QString kSansFamily = QStringLiteral("MS Sans Serif");
 
+// The sans-serif font is drawn no smaller than this: at the design's 8.25
+// points (11 pixels) the dots of its Arabic letters run into their letters or
+// into one another on a screen of 96 dpi.
+constexpr int kSmallestSansPixels = 14;
+
 void installFontSubstitutions();
 
-// Bold design fonts at a size in points, held as pixels at 96 dpi.
+// Bold design fonts at a size in points, held as pixels at 96 dpi (the
+// sans-serif one no smaller than kSmallestSansPixels).
 QFont arabicFont(double points);
 QFont sansFont(double points);
+
+// Grows a captioned control (a label or a button) just enough to hold its
+// caption whole, as its size hint asks, and never shrinks it: in width away
+// from the side its text starts at (a right-to-left check box keeps its box
+// where it was), in height by as much above as below.
+void holdCaption(QWidget *control);
 
 // Fills the widget's background with the colour (its own, not inherited by children).
 void setBackground(QWidget *widget, const QColor &colour);

@@ -21,8 +21,12 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text
         button->setText(button->text().remove(u'&'));
         button->setIcon(QIcon());
     }
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        // Amiri's lowest letters reach the bottom of its line: a margin keeps
+        // them off the label's edge.
+        label->setMargin(2);
+    }
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

@@ -415,8 +415,18 @@ void TestControls::designFontsAreSubstituted() {
     QCOMPARE(arabic.pixelSize(), 35);
     QVERIFY(arabic.bold());
     QCOMPARE(QFontInfo(arabic).family(), QStringLiteral("Amiri"));
-    QCOMPARE(QFontInfo(look::sansFont(13.5)).family(), QStringLiteral("DejaVu Sans"));
     QVERIFY(QFontMetrics(arabic).inFont(QChar(0x0639)));
+    // The sans-serif role draws Arabic in Noto Sans Arabic UI.
+    const QFont sans = look::sansFont(13.5);
+    QCOMPARE(sans.pixelSize(), 18);
+    QVERIFY(sans.bold());
+    QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Sans Arabic UI"));
+    QVERIFY(QFontMetrics(sans).inFont(QChar(0x0634)));
+    // The design's small 8.25 points (11 pixels) are drawn at the smallest
+    // size whose dots stay apart; larger sizes stay as designed.
+    QCOMPARE(look::sansFont(8.25).pixelSize(), look::kSmallestSansPixels);
+    QCOMPARE(QApplication::font().pixelSize(), look::kSmallestSansPixels);
+    QCOMPARE(look::sansFont(20.25).pixelSize(), 27);
 }
 
 void TestControls::imageBoxLoadsPictures() {

@@ -153,10 +153,12 @@ void TestShell::menuCommandsOpenScreensModally_data() {
                                        QStringLiteral("الـــجــمـــع والــــطــــرح")
                                 << QSize(831, 592) << "Command1" << QStringLiteral("رجـــــوع")
                                 << QRect(544, 504, 113, 57);
+    // The table screen's 735-twip back button grows inside its panel to hold
+    // the caption under its picture.
     QTest::addRow("multiplication")
         << "tarb"
         << "Form3" << QString(90, u' ') + QStringLiteral("جـــــدول الـــضـــرب") << QSize(829, 646)
-        << "Command3" << back8 << QRect(632, 584, 89, 49);
+        << "Command3" << back8 << QRect(632, 579, 89, 59);
     QTest::addRow("test") << "aktbar"
                           << "Form7" << QString(69, u' ') + QStringLiteral("اختبار على جدول الضرب")
                           << QSize(829, 616) << "Command3" << back8 << QRect(576, 536, 105, 57);

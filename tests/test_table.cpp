@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -122,9 +124,35 @@ void TestTable::controlsStandWhereDesigned() {
     OpenTable f;
     const TableScreen &form = *f.form;
     QCOMPARE(form.size(), twipsSize(12435, 9690));
-    QCOMPARE(f.option(1)->geometry(), twipsRect(11160, 240, 975, 495));
-    QCOMPARE(f.option(4)->geometry(), twipsRect(7440, 240, 975, 495));
-    QCOMPARE(f.option(10)->geometry(), twipsRect(240, 240, 1095, 495));
+    // Each option holds its caption whole: it keeps its design place's right
+    // edge (its circle) and middle, grows no smaller than the place and stays
+    // inside the window (the last one reaches a pixel past the strip's left
+    // end), meeting the option at its left at most in their edge column (the
+    // caption's ink keeps off a control's edge).
+    const std::array<std::pair<int, int>, 10> optionPlaces{{{11160, 975},
+                                                            {9960, 975},
+                                                            {8760, 975},
+                                                            {7440, 975},
+                                                            {6240, 975},
+                                                            {5040, 975},
+                                                            {3840, 975},
+                                                            {2760, 975},
+                                                            {1560, 975},
+                                                            {240, 1095}}};
+    for (int n = 1; n <= 10; ++n) {
+        const QRect place =
+            twipsRect(optionPlaces[n - 1].first, 240, optionPlaces[n - 1].second, 495);
+        const QRect option = f.option(n)->geometry();
+        QVERIFY2(option.contains(place), qPrintable(f.option(n)->objectName()));
+        QCOMPARE(option.right(), place.right());
+        QVERIFY(std::abs(option.center().y() - place.center().y()) <= 1);
+        QVERIFY(option.width() >= f.option(n)->sizeHint().width());
+        QVERIFY(option.height() >= f.option(n)->sizeHint().height());
+        QVERIFY(form.rect().contains(option));
+        if (n < 10)
+            QVERIFY2(option.left() >= f.option(n + 1)->geometry().right(),
+                     qPrintable(f.option(n)->objectName()));
+    }
     QCOMPARE(f.option(10)->text(), QStringLiteral("جدول 10"));
     QCOMPARE(f.option(7)->font().pixelSize(), pointsToPixels(12));
     QCOMPARE(f.option(7)->palette().color(QPalette::Window), look::kPanelColour);

@@ -100,6 +100,11 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
     for (QRadioButton *option : {additionOption, subtractionOption}) {
         operationGroup->addButton(option);
         option->setFont(look::arabicFont(20.25));
+        // Amiri's letters reach below the button's box: it grows as much
+        // above as below until they are whole, inside the operation panel's
+        // border (1 pixel), which it would otherwise hide.
+        look::holdCaption(option);
+        option->setGeometry(option->geometry() & operationPanel->geometry().adjusted(1, 1, -1, -1));
         // The caption only: the dot of the chosen button keeps its dark colour.
         QPalette palette = option->palette();
         palette.setColor(QPalette::WindowText, look::kWindowColour);

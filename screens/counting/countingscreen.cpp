@@ -194,6 +194,12 @@ CountingScreen::CountingScreen(QWidget *owner)
     soundCheck->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(soundCheck, kStripColour);
     look::setTextColour(soundCheck, kSwitchTextColour);
+    // The box holds either of its two captions whole, its tick box staying
+    // at its right.
+    soundCheck->setText(kSoundOff);
+    look::holdCaption(soundCheck);
+    soundCheck->setText(kSoundOn);
+    look::holdCaption(soundCheck);
     soundCheck->setChecked(true);
 
     startHeading = makeLabel(QStringLiteral("Label3"), QStringLiteral("بداية العد"),
@@ -219,6 +225,18 @@ CountingScreen::CountingScreen(QWidget *owner)
 
     startBox = makeNumberBox(QStringLiteral("Text1"), twipsRect(9840, 3120, 615, 450), this);
     endBox = makeNumberBox(QStringLiteral("Text2"), twipsRect(8280, 3120, 615, 465), this);
+    // At the sans-serif role's size a heading no longer fits its box on one
+    // line, and its second line would lie under its number box: it widens
+    // about its middle to hold the caption on one line, and rises until that
+    // line stands whole above the box.
+    for (QLabel *heading : {startHeading, endHeading}) {
+        const QSize line = heading->fontMetrics().size(0, heading->text()) + QSize(4, 0);
+        QRect place = heading->geometry();
+        const int wider = std::max(0, line.width() - place.width());
+        place.adjust(-wider / 2, 0, wider - wider / 2, 0);
+        place.setTop(std::min(place.top(), startBox->y() - line.height()));
+        heading->setGeometry(place);
+    }
 
     starPicture = new ImageBox(QStringLiteral("Image2"), twipsRect(10680, 720, 1095, 975), this);
     applePicture = new ImageBox(QStringLiteral("Image3"), twipsRect(9480, 720, 1095, 855), this);
@@ -250,8 +268,17 @@ CountingScreen::CountingScreen(QWidget *owner)
     ownPictureCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ownPictureCaption->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(ownPictureCaption, look::kWindowColour);
-    ownPictureCaption->setFont(fittingFont(ownPictureCaption->font(), ownPictureCaption->text(),
-                                           ownPictureCaption->contentsRect().width()));
+    // Drawn smaller to fit its box, the caption would lose its dots: the box
+    // grows instead. Its margin keeps the ink, which reaches past the
+    // letters' advance, inside.
+    ownPictureCaption->setMargin(2);
+    const int pictureMiddle = ownPictureCaption->geometry().center().x();
+    look::holdCaption(ownPictureCaption);
+    // Centred under its picture, and clear of the choice panel's border (5
+    // pixels wide), which its filled box would otherwise hide.
+    const int insidePanel = choicePanel->geometry().left() + 5 + 1;
+    ownPictureCaption->move(std::max(insidePanel, pictureMiddle - ownPictureCaption->width() / 2),
+                            ownPictureCaption->y());
 
     pictureButton = new QPushButton(QStringLiteral("اختيار صورة"), this);
     pictureButton->setObjectName(QStringLiteral("Command2"));

@@ -111,6 +111,7 @@ TableScreen::TableScreen(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"),
         option->setGeometry(twipsRect(d.left, 240, d.width, 495));
         option->setFont(look::arabicFont(kOptionPoints));
         option->setLayoutDirection(Qt::RightToLeft);
+        look::holdCaption(option); // its number is whole, its circle stays at its right
         look::setBackground(option, look::kPanelColour);
         if (n != 1)
             look::setTextColour(option, Qt::black);
@@ -193,6 +194,8 @@ TableScreen::TableScreen(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"),
     backButton = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
                                    pictures::kBack, twipsRect(9480, 8760, 1335, 735),
                                    look::kWindowColour, this);
+    look::holdCaption(backButton); // the caption under its picture is drawn whole
+    backButton->setGeometry(backButton->geometry() & backPanel->geometry().adjusted(3, 3, -3, -3));
     cuePlayer = new MediaPlayer(this);
     connect(backButton, &PictureButton::clicked, this, &TableScreen::goBack);
 

@@ -25,8 +25,8 @@ deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
 # The linked libraries (Qt, libmpg123, libpulse, libxcb, the C and C++
-# runtimes), the two fonts and Qt's translations; nothing for building.
-expected="fonts-dejavu-core fonts-hosny-amiri libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
+# runtimes), the three fonts and Qt's translations; nothing for building.
+expected="fonts-dejavu-core fonts-hosny-amiri fonts-noto-ui-core libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
 libqt6gui6 libqt6svg6 libqt6widgets6 libstdc++6 libxcb1 qt6-translations-l10n"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
