@@ -168,17 +168,37 @@ QStringList TestQuizE2E::heardSince(size_t from) const {
 }
 
 bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors) const {
-    // The shuffle has stopped once two readings a while apart agree: while it
-    // rolls, twenty boxes change every 50 or 70 ms.
-    factors = readFactors();
+    // While the shuffle rolls, each box changes every 50 or 70 ms, yet the
+    // twenty together come round to the same picture every 350 ms: in that
+    // time their ticks take 120 values of the shared counter, twelve whole
+    // rounds of ten. Two readings about 350 ms apart mostly agree while it
+    // still rolls, now and then in every box; at double density, where a
+    // reading takes some 50 ms, a pause of 300 ms between readings put them
+    // just that far apart. So the boxes count as still only once a run of
+    // readings taken one after another, with short pauses and so at uneven
+    // distances, have all agreed for longer than that period: to fool it,
+    // every one of them would have to fall a whole period after the one
+    // before.
+    constexpr qint64 kStillForMs = 450;
+    constexpr int kAgreeingReadings = 4;
     QElapsedTimer clock;
     clock.start();
+    factors = readFactors();
+    qint64 stillSince = 0;
+    int agreeing = 1;
     while (clock.elapsed() < 15000) {
-        QTest::qWait(300);
+        QTest::qWait(40);
+        const qint64 at = clock.elapsed();
         const auto now = readFactors();
-        if (now == factors)
+        if (now != factors) {
+            stillSince = at;
+            agreeing = 1;
+            factors = now;
+        } else {
+            ++agreeing;
+        }
+        if (agreeing >= kAgreeingReadings && at - stillSince >= kStillForMs)
             return true;
-        factors = now;
     }
     return false;
 }
