@@ -131,9 +131,12 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
 
     // The answer is a property on the window; waiting for it here, rather than
     // for its PropertyNotify in Qt's event loop, keeps the window unmapped
-    // until it is known. A window manager answers within milliseconds.
+    // until it is known. A window manager answers within a millisecond or
+    // so, and every window (the splash first) waits on it before it is
+    // mapped: look again soon, then less and less often.
     QElapsedTimer waited;
     waited.start();
+    unsigned long pauseUs = 200;
     while (waited.elapsed() < 250) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
@@ -146,7 +149,8 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
         free(reply);
         if (margins)
             return margins;
-        QThread::msleep(2);
+        QThread::usleep(pauseUs);
+        pauseUs = std::min(2 * pauseUs, 2000UL);
     }
     return std::nullopt;
 }
