@@ -4,7 +4,6 @@
 #include "sound/mediaplayer.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char *argv[]) {
     // On a Wayland desktop with XWayland, the X11 platform, where the windows
@@ -27,12 +26,15 @@ int main(int argc, char *argv[]) {
 
     Shell shell;
     QObject::connect(&shell, &Shell::programEnded, &app, [] { QCoreApplication::exit(0); });
-    shell.start();
-    // Once the splash is on its way: the window icon, and the sound output,
-    // which opens and decodes the sound files in the background.
-    QTimer::singleShot(0, [] {
+    // What the splash does not need waits until it is on the screen, so that
+    // neither holds up its first picture: the window icon, whose sizes all
+    // go to the window system, and the sound output, which connects to the
+    // sound server and decodes the sound files in the background. Both are
+    // ready long before the main menu follows, six seconds later.
+    QObject::connect(&shell, &Shell::splashOnScreen, &app, [] {
         look::applyWindowIcon();
         MediaPlayer::prepare();
     });
+    shell.start();
     return QApplication::exec();
 }

@@ -42,18 +42,36 @@ xcb_connection_t *x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::strlen(name), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    free(reply);
-    return atom;
+// The atoms the windows' design uses. They are the X server's for good, so they
+// are interned once, all four asked for before the first answer is awaited:
+// one round trip, on the way to the first window (the splash).
+struct DesignAtoms {
+    xcb_atom_t motifHints = XCB_ATOM_NONE;
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+};
+
+const DesignAtoms &designAtoms(xcb_connection_t *connection) {
+    static const DesignAtoms atoms = [connection] {
+        const std::array names{"_MOTIF_WM_HINTS", "_NET_REQUEST_FRAME_EXTENTS",
+                               "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"};
+        std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+        for (size_t i = 0; i < names.size(); ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, std::strlen(names[i]), names[i]);
+        std::array<xcb_atom_t, names.size()> interned{};
+        for (size_t i = 0; i < names.size(); ++i) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+            interned[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+        }
+        return DesignAtoms{interned[0], interned[1], interned[2], interned[3]};
+    }();
+    return atoms;
 }
 
 void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDesign &design) {
-    const xcb_atom_t atom = internAtom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t atom = designAtoms(connection).motifHints;
     if (atom == XCB_ATOM_NONE)
         return;
 
@@ -87,14 +105,11 @@ void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDe
 std::optional<QMargins> lastFrame;
 
 // Whether the running window manager announces the hint in _NET_SUPPORTED, so
-// that no time is spent waiting for one that will not answer.
-bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t hint) {
-    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
-    if (supported == XCB_ATOM_NONE)
-        return false;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+// that no time is spent waiting for one that will not answer: the answer to
+// a request for the root window's property sent before.
+bool supportedByWindowManager(xcb_connection_t *connection, xcb_get_property_cookie_t supported,
+                              xcb_atom_t hint) {
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, supported, nullptr);
     if (!reply)
         return false;
     bool found = false;
@@ -112,13 +127,16 @@ bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, x
 // whole before it appears. Returns nothing when the window manager does not
 // answer in time. In device pixels.
 std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_window_t window) {
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
-    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+    const DesignAtoms &atoms = designAtoms(connection);
+    const xcb_atom_t request = atoms.requestFrameExtents;
+    const xcb_atom_t extents = atoms.frameExtents;
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || atoms.supported == XCB_ATOM_NONE)
         return std::nullopt;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!supportedByWindowManager(connection, screen->root, request))
-        return std::nullopt;
+    // The request goes out at once, with the question whether the window
+    // manager knows it at all: one that does not leaves the message unread.
+    const xcb_get_property_cookie_t supported =
+        xcb_get_property(connection, 0, screen->root, atoms.supported, XCB_ATOM_ATOM, 0, 4096);
     xcb_delete_property(connection, window, extents);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -129,12 +147,17 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
+    if (!supportedByWindowManager(connection, supported, request))
+        return std::nullopt;
 
     // The answer is a property on the window; waiting for it here, rather than
     // for its PropertyNotify in Qt's event loop, keeps the window unmapped
-    // until it is known. A window manager answers within milliseconds.
+    // until it is known. A window manager answers within a millisecond or
+    // so, and every window (the splash first) waits on it before it is
+    // mapped: look again soon, then less and less often.
     QElapsedTimer waited;
     waited.start();
+    unsigned long pauseUs = 200;
     while (waited.elapsed() < 250) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
@@ -147,7 +170,8 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
         free(reply);
         if (margins)
             return margins;
-        QThread::msleep(2);
+        QThread::usleep(pauseUs);
+        pauseUs = std::min(2 * pauseUs, 2000UL);
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -47,6 +48,8 @@ private slots:
     void initTestCase();
     void splashLastsSixSecondsThenMainMenu();
     void splashRefusesClose();
+    void splashOnScreenComesOnceAfterItIsDrawn();
+    void splashOnScreenComesAllTheSameWhenNeverShown();
     void mainMenuLayout();
     void mainMenuRefusesClose();
     void menuCommandsOpenScreensModally_data();
@@ -94,6 +97,52 @@ void TestShell::splashRefusesClose() {
     QVERIFY(shown);
     QVERIFY(!splash.isVisible());
     QVERIFY(!splash.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+}
+
+// The work the program puts off until the splash is on the screen (the sound
+// output among it) waits for the splash's first exposure, and happens once.
+void TestShell::splashOnScreenComesOnceAfterItIsDrawn() {
+    Shell shell;
+    QSignalSpy onScreen(&shell, &Shell::splashOnScreen);
+    bool exposedThen = false;
+    connect(&shell, &Shell::splashOnScreen, this, [&] {
+        exposedThen = shell.splash() && shell.splash()->windowHandle() &&
+                      shell.splash()->windowHandle()->isExposed();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    shell.start();
+    QVERIFY(onScreen.isEmpty()); // not from inside start()
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen.count(), 1, kSplashOnScreenLatestMs + 2000);
+    QVERIFY(exposedThen);
+    QVERIFY2(clock.elapsed() < kSplashOnScreenLatestMs,
+             qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(kSplashOnScreenLatestMs + 200); // past the latest moment
+    QCOMPARE(onScreen.count(), 1);
+    QVERIFY(!shell.mainMenu());
+}
+
+// A splash that the window system never shows cannot hold the sound back for
+// good: the signal comes at the latest moment instead.
+void TestShell::splashOnScreenComesAllTheSameWhenNeverShown() {
+    // Takes every exposure away before any window sees it.
+    struct NoExposures : QObject {
+        bool eventFilter(QObject *, QEvent *event) override {
+            return event->type() == QEvent::Expose;
+        }
+    } noExposures;
+    qApp->installEventFilter(&noExposures);
+    Shell shell;
+    QSignalSpy onScreen(&shell, &Shell::splashOnScreen);
+    QElapsedTimer clock;
+    clock.start();
+    shell.start();
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen.count(), 1, kSplashOnScreenLatestMs + 2000);
+    qApp->removeEventFilter(&noExposures);
+    QVERIFY2(clock.elapsed() >= kSplashOnScreenLatestMs - 50,
+             qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(300);
+    QCOMPARE(onScreen.count(), 1);
 }
 
 void TestShell::mainMenuLayout() {

@@ -58,8 +58,11 @@ private:
     // by comparing each box with the replica's box showing "" and "1" to "10".
     std::vector<std::pair<QString, QString>> readFactors() const;
     QString readBox(const QImage &shot, int n) const;
-    // Waits until the factors stand still; false if they kept changing.
-    bool waitForStop(std::vector<std::pair<QString, QString>> &factors) const;
+    // Waits until the factors have stood still for `stillForMs` (by default
+    // longer than the shuffle's 350 ms round, see there); false if they kept
+    // changing.
+    bool waitForStop(std::vector<std::pair<QString, QString>> &factors,
+                     qint64 stillForMs = 450) const;
     // Waits until a cue has been heard from sample `from` on, and a little
     // longer for any that follows it.
     QStringList waitForCues(size_t from) const;
@@ -165,18 +168,38 @@ QStringList TestQuizE2E::heardSince(size_t from) const {
     return heard;
 }
 
-bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors) const {
-    // The shuffle has stopped once two readings a while apart agree: while it
-    // rolls, twenty boxes change every 50 or 70 ms.
-    factors = readFactors();
+bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors,
+                              qint64 stillForMs) const {
+    // While the shuffle rolls, each box changes every 50 or 70 ms, yet the
+    // twenty together come round to the same picture every 350 ms: in that
+    // time their ticks take 120 values of the shared counter, twelve whole
+    // rounds of ten. Two readings about 350 ms apart mostly agree while it
+    // still rolls, now and then in every box; at double density, where a
+    // reading takes some 50 ms, a pause of 300 ms between readings put them
+    // just that far apart. So the boxes count as still only once a run of
+    // readings taken one after another, with short pauses and so at uneven
+    // distances, have all agreed for longer than that period: to fool it,
+    // every one of them would have to fall a whole period after the one
+    // before.
+    constexpr int kAgreeingReadings = 4;
     QElapsedTimer clock;
     clock.start();
+    factors = readFactors();
+    qint64 stillSince = 0;
+    int agreeing = 1;
     while (clock.elapsed() < 15000) {
-        QTest::qWait(300);
+        QTest::qWait(40);
+        const qint64 at = clock.elapsed();
         const auto now = readFactors();
-        if (now == factors)
+        if (now != factors) {
+            stillSince = at;
+            agreeing = 1;
+            factors = now;
+        } else {
+            ++agreeing;
+        }
+        if (agreeing >= kAgreeingReadings && at - stillSince >= stillForMs)
             return true;
-        factors = now;
     }
     return false;
 }
@@ -282,10 +305,13 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
     const QPoint shuffle =
         centreOnScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1")));
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        // Just after a stop, the next one is nearly two seconds away.
+        // Just after a stop, the next one is nearly two seconds away. A stop
+        // taken too soon here costs no more than another attempt, as the
+        // factors are read again after the drop; so a short wait, which
+        // leaves the drop more of the next shuffle.
         desktop::click(shuffle + QPoint(attempt, 2));
         std::vector<std::pair<QString, QString>> factors;
-        QVERIFY(waitForStop(factors));
+        QVERIFY(waitForStop(factors, 150));
         desktop::click(shuffle + QPoint(attempt, 4));
         const size_t from = recorder_->sampleCount();
         desktop::drag(centreOnScreen(element(board::tileOfNumber(97))),
