@@ -43,19 +43,22 @@ xcb_connection_t *x11Connection() {
 }
 
 // The atoms the windows' design uses. They are the X server's for good, so they
-// are interned once, all four asked for before the first answer is awaited:
+// are interned once, all asked for before the first answer is awaited:
 // one round trip, on the way to the first window (the splash).
 struct DesignAtoms {
     xcb_atom_t motifHints = XCB_ATOM_NONE;
     xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t frameExtents = XCB_ATOM_NONE;
     xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t supportingCheck = XCB_ATOM_NONE;
+    xcb_atom_t netName = XCB_ATOM_NONE;
 };
 
 const DesignAtoms &designAtoms(xcb_connection_t *connection) {
     static const DesignAtoms atoms = [connection] {
-        const std::array names{"_MOTIF_WM_HINTS", "_NET_REQUEST_FRAME_EXTENTS",
-                               "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"};
+        const std::array names{"_MOTIF_WM_HINTS",          "_NET_REQUEST_FRAME_EXTENTS",
+                               "_NET_FRAME_EXTENTS",       "_NET_SUPPORTED",
+                               "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME"};
         std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
         for (size_t i = 0; i < names.size(); ++i)
             cookies[i] = xcb_intern_atom(connection, 0, std::strlen(names[i]), names[i]);
@@ -65,7 +68,8 @@ const DesignAtoms &designAtoms(xcb_connection_t *connection) {
             interned[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             free(reply);
         }
-        return DesignAtoms{interned[0], interned[1], interned[2], interned[3]};
+        return DesignAtoms{interned[0], interned[1], interned[2],
+                           interned[3], interned[4], interned[5]};
     }();
     return atoms;
 }
@@ -179,8 +183,8 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
 // Whether the running window manager is weston's: its check window
 // (_NET_SUPPORTING_WM_CHECK) is named "Weston WM".
 bool isWestonWindowManager(xcb_connection_t *connection) {
-    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t netName = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t check = designAtoms(connection).supportingCheck;
+    const xcb_atom_t netName = designAtoms(connection).netName;
     if (check == XCB_ATOM_NONE || netName == XCB_ATOM_NONE)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
