@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "board.h"
 #include "captionlabel.h"
 #include "controlarray.h"
@@ -81,8 +83,6 @@ public:
     // Whether the data is what a press on one of our tiles is dragging now.
     bool isOurDrag(const QMimeData *data) const { return data && data == ourDrag_; }
 
-    // The tile held after a tap, or -1.
-    int heldTile() const { return held_; }
     void letGo();
     // What the pointer shows while the tile is held: its number on a lit tile.
     static QPixmap heldPointer(const BoardLabel &tile);
@@ -96,15 +96,6 @@ public:
         return dragging_ && index == dragSource_ && isOurDrag(data);
     }
 
-    // Runs a drag that a press has started, and returns when it is over. By
-    // default QDrag::exec; tests put their own here to see what a press drags
-    // (offscreen, QDrag::exec returns at once and nothing drops). A drag that
-    // the runner ends with no drop taken and without the pointer having left
-    // the tile (no drag event on another cell, no leave of the tile) was a
-    // tap, and leaves the tile held.
-    using DragRunner = std::function<void(QDrag &drag, Qt::DropActions allowed)>;
-    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
-
 signals:
     // A slot's caption has really changed.
     void change(int index);
@@ -113,6 +104,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TestSeam;
+    // Runs a drag that a press has started, and returns when it is over. By
+    // default QDrag::exec; tests put their own here to see what a press drags
+    // (offscreen, QDrag::exec returns at once and nothing drops). A drag that
+    // the runner ends with no drop taken and without the pointer having left
+    // the tile (no drag event on another cell, no leave of the tile) was a
+    // tap, and leaves the tile held.
+    using DragRunner = std::function<void(QDrag &drag, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+    // The tile held after a tap, or -1.
+    int heldTile() const { return held_; }
+
     // Runs the drag of the tile and returns what became of it.
     Qt::DropAction runDrag(BoardLabel &tile, int index);
     void hold(int index);

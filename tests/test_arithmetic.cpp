@@ -7,6 +7,7 @@
 #include "numberboard.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
+#include "testprobes.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ struct Screen {
     void drop(const QString &text) {
         QMimeData data;
         data.setText(text);
-        form->board()->drop(50, data);
+        TestSeam::board(*form)->drop(50, data);
     }
 };
 
@@ -643,7 +644,7 @@ void TestArithmetic::sameNumberAgainIsNotJudgedAgain() {
     // A drop on a tile changes nothing.
     QMimeData data;
     data.setText(QStringLiteral("5"));
-    s.form->board()->drop(4, data);
+    TestSeam::board(*s.form)->drop(4, data);
     QCOMPARE(s.element(4)->caption(), QStringLiteral("5"));
     QCOMPARE(s.sounds.size(), 2);
 }

@@ -3,6 +3,7 @@
 #include "numberboard.h"
 #include "shape.h"
 #include "tablescreen.h"
+#include "testprobes.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -290,7 +291,7 @@ void TestBoard::pressRule() {
     BoardWindow w;
     w.enableSlots();
     SeenDrag seen;
-    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+    TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
         ++seen.count;
         seen.formats = drag.mimeData()->formats();
         seen.text = drag.mimeData()->text();
@@ -328,7 +329,7 @@ void TestBoard::dropThenChecksInsideThePress() {
             w.element(index)->setCaption(QString());
         --depth;
     });
-    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+    TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
         events << QStringLiteral("drag");
         dropOn(w.element(102), *drag.mimeData(), allowed);
         events << QStringLiteral("drag over");
@@ -357,7 +358,7 @@ void TestBoard::buttonsDoNotAnswerDuringADrag() {
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     int pressesSeen = 0;
-    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+    TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseDClick(button, Qt::LeftButton);
         pressesSeen = clicks;
@@ -377,7 +378,7 @@ void TestBoard::pressesDuringADragStartNoOther() {
     BoardWindow w;
     w.enableSlots();
     QStringList drags;
-    w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+    TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
         drags << drag.mimeData()->text();
         if (drags.size() == 1) {
             QTest::mousePress(w.element(board::tileOfNumber(7)), Qt::RightButton);
@@ -597,16 +598,16 @@ void TestBoard::howTheDragEndsDecidesTheHold() {
     BoardWindow w;
     w.enableSlots();
     const int tile = board::tileOfNumber(number);
-    w.board->setDragRunner([&](QDrag &d, Qt::DropActions) { drag(w, tile, d); });
+    TestSeam::setDragRunner(*w.board, [&](QDrag &d, Qt::DropActions) { drag(w, tile, d); });
     QTest::mouseClick(w.element(tile), button);
-    QCOMPARE(w.board->heldTile(), held ? tile : -1);
+    QCOMPARE(TestSeam::heldTile(*w.board), held ? tile : -1);
     QCOMPARE(w.element(tile)->isHeld(), held);
     QCOMPARE(!pointerPicture().isNull(), held);
     for (const int element : w.board->elements().indices())
         if (element != tile)
             QVERIFY2(!w.element(element)->isHeld(), qPrintable(QString::number(element)));
     w.board->letGo();
-    QCOMPARE(w.board->heldTile(), -1);
+    QCOMPARE(TestSeam::heldTile(*w.board), -1);
     QVERIFY(!w.element(tile)->isHeld());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -614,7 +615,7 @@ void TestBoard::howTheDragEndsDecidesTheHold() {
 void TestBoard::heldTileIsLitAndThePointerShowsItsNumber() {
     BoardWindow w;
     w.enableSlots();
-    w.board->setDragRunner([](QDrag &, Qt::DropActions) {});
+    TestSeam::setDragRunner(*w.board, [](QDrag &, Qt::DropActions) {});
     BoardLabel *tile = w.element(board::tileOfNumber(37));
     const QImage before = tile->grab().toImage();
     QTest::mouseClick(tile, Qt::LeftButton);
@@ -658,14 +659,14 @@ void TestBoard::heldTileDropsLikeADraggedOne() {
     });
     const auto byDrag = [&](int number) {
         events.clear();
-        w.board->setDragRunner([&](QDrag &drag, Qt::DropActions allowed) {
+        TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
             dropOn(w.element(102), *drag.mimeData(), allowed);
         });
         QTest::mouseClick(w.element(board::tileOfNumber(number)), Qt::LeftButton);
         return events;
     };
     const auto byTaps = [&](int number, Qt::MouseButton button) {
-        w.board->setDragRunner([](QDrag &, Qt::DropActions) {});
+        TestSeam::setDragRunner(*w.board, [](QDrag &, Qt::DropActions) {});
         QTest::mouseClick(w.element(board::tileOfNumber(number)), Qt::LeftButton);
         events.clear();
         QTest::mouseClick(w.element(102), button);
@@ -674,7 +675,7 @@ void TestBoard::heldTileDropsLikeADraggedOne() {
     QCOMPARE(byTaps(19, Qt::LeftButton), byDrag(19));
     QCOMPARE(byTaps(19, Qt::LeftButton),
              (QStringList{"change 102 '19' depth 1", "change 102 '' depth 2"}));
-    QCOMPARE(w.board->heldTile(), -1);
+    QCOMPARE(TestSeam::heldTile(*w.board), -1);
     QVERIFY(!QGuiApplication::overrideCursor());
     // Any button puts it; the same number again is no change.
     QCOMPARE(byTaps(18, Qt::RightButton), QStringList{"change 102 '18' depth 1"});
@@ -750,17 +751,17 @@ void TestBoard::whatThePressAfterATapDoes() {
     int clicked = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
     QStringList dragged;
-    w.board->setDragRunner(
-        [&](QDrag &drag, Qt::DropActions) { dragged << drag.mimeData()->text(); });
+    TestSeam::setDragRunner(
+        *w.board, [&](QDrag &drag, Qt::DropActions) { dragged << drag.mimeData()->text(); });
     QTest::mouseClick(w.element(board::tileOfNumber(18)), Qt::LeftButton);
-    QCOMPARE(w.board->heldTile(), board::tileOfNumber(18));
+    QCOMPARE(TestSeam::heldTile(*w.board), board::tileOfNumber(18));
 
     action(w, button);
     QCOMPARE(dragged, drags);
     for (const board::SlotDesign &slot : w.board->design().answerSlots)
         QCOMPARE(w.element(slot.element)->caption(),
                  slot.element == slotWith18 ? QStringLiteral("18") : QString());
-    QCOMPARE(w.board->heldTile(), heldNumber ? board::tileOfNumber(heldNumber) : -1);
+    QCOMPARE(TestSeam::heldTile(*w.board), heldNumber ? board::tileOfNumber(heldNumber) : -1);
     QCOMPARE(QGuiApplication::overrideCursor() != nullptr, heldNumber != 0);
     QCOMPARE(w.element(board::tileOfNumber(18))->isHeld(), heldNumber == 18);
     // The press that let go did its own work, and nothing more.
@@ -772,14 +773,14 @@ void TestBoard::heldTileLetGoWhenTheWindowCloses() {
     for (const bool destroyed : {false, true}) {
         auto w = std::make_unique<BoardWindow>();
         w->enableSlots();
-        w->board->setDragRunner([](QDrag &, Qt::DropActions) {});
+        TestSeam::setDragRunner(*w->board, [](QDrag &, Qt::DropActions) {});
         QTest::mouseClick(w->element(board::tileOfNumber(64)), Qt::LeftButton);
         QVERIFY(QGuiApplication::overrideCursor());
         if (destroyed) {
             w.reset();
         } else {
             w->window.hide();
-            QCOMPARE(w->board->heldTile(), -1);
+            QCOMPARE(TestSeam::heldTile(*w->board), -1);
             QVERIFY(!w->element(board::tileOfNumber(64))->isHeld());
         }
         QVERIFY2(!QGuiApplication::overrideCursor(), destroyed ? "destroyed" : "hidden");

@@ -10,6 +10,7 @@
 #include "picturefiles.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
+#include "testprobes.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -482,7 +483,7 @@ void TestCounting::countFieldsOutliveTheWindow() {
     QVERIFY(again.soundSwitch()->isChecked());
     QCOMPARE(again.soundSwitch()->text(), CountingScreen::kSoundOn);
     QVERIFY(!again.image(5)->hasPicture());
-    QCOMPARE(again.form->dialog().FileName, QString());
+    QCOMPARE(TestSeam::dialog(*again.form).FileName, QString());
     QCOMPARE(again.visibleCells(), 0);
     for (int i = 0; i < 50; ++i)
         QVERIFY(again.cell(i)->picture() == again.image(3)->picture());
@@ -874,7 +875,7 @@ void TestCounting::pictureDialog() {
     // A cancel before any choice shows nothing and changes nothing.
     QTest::qWait(200);
     QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
-    QCOMPARE(screen.form->dialog().FileName, QString());
+    QCOMPARE(TestSeam::dialog(*screen.form).FileName, QString());
     QVERIFY(!screen.image(5)->hasPicture());
 }
 
@@ -940,9 +941,9 @@ void TestCounting::personalPictureChoice() {
 
     answers.dialog = choose(bmp);
     screen.form->pickPicture();
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 10000);
     QVERIFY(answers.boxes.isEmpty());
-    QCOMPARE(screen.form->dialog().FileName, bmp);
+    QCOMPARE(TestSeam::dialog(*screen.form).FileName, bmp);
     QVERIFY(screen.image(5)->hasPicture());
     // Loading does not choose the picture: the grid keeps its own.
     screen.form->showChosenPicture();
@@ -956,10 +957,10 @@ void TestCounting::personalPictureChoice() {
     Picture before = screen.image(5)->picture();
     answers.dialog = cancel;
     screen.form->pickPicture();
-    QVERIFY(!screen.form->loadingPicture());
+    QVERIFY(!TestSeam::loadingPicture(*screen.form));
     QTest::qWait(200);
     QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
-    QCOMPARE(screen.form->dialog().FileName, bmp);
+    QCOMPARE(TestSeam::dialog(*screen.form).FileName, bmp);
     QVERIFY(screen.image(5)->picture() == before);
     screen.form->showChosenPicture();
     QVERIFY(cellsHold(before));
@@ -969,7 +970,7 @@ void TestCounting::personalPictureChoice() {
     before = screen.image(5)->picture();
     answers.dialog = choose(broken);
     screen.form->pickPicture();
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(answers.boxes.size(), 1, 5000);
     QCOMPARE(answers.boxes.size(), 1);
     QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);
@@ -988,7 +989,7 @@ void TestCounting::personalPictureChoice() {
     const Picture beforePng = screen.image(5)->picture();
     answers.dialog = choose(png);
     screen.form->pickPicture();
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 10000);
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == beforePng));
     QCOMPARE(screen.image(5)->picture().render({4, 4}).toImage().pixelColor(2, 2),
@@ -998,7 +999,7 @@ void TestCounting::personalPictureChoice() {
     // A camera's upper-case ending is taken; the grid follows at the next tick.
     answers.dialog = choose(jpg);
     screen.form->pickPicture();
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 10000);
     QCOMPARE(answers.boxes.size(), 2);
     QVERIFY(!(screen.image(5)->picture() == before));
     QTRY_VERIFY_WITH_TIMEOUT(cellsHold(screen.image(5)->picture()),
@@ -1045,7 +1046,7 @@ void TestCounting::dialogOpensAmongThePictures() {
     if (choseBefore) {
         screen.answers.dialog = choose(earlier);
         screen.form->pickPicture();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 10000);
     }
     QString opened;
     QStringList places;
@@ -1263,7 +1264,7 @@ void TestCounting::countGoesOnWhileAPictureLoads() {
     // The numbers as they come, and whether the picture was loading then.
     QList<std::pair<QString, bool>> shown;
     connect(screen.label(1), &CaptionLabel::change, [&] {
-        shown.append({screen.label(1)->caption(), screen.form->loadingPicture()});
+        shown.append({screen.label(1)->caption(), TestSeam::loadingPicture(*screen.form)});
     });
     screen.setBoxes(QStringLiteral("1"), QStringLiteral("50"));
     QVERIFY(!screen.pressStart().seen);
@@ -1285,14 +1286,14 @@ void TestCounting::countGoesOnWhileAPictureLoads() {
     QElapsedTimer loading;
     loading.start();
     screen.form->pickPicture();
-    QVERIFY(screen.form->loadingPicture());
+    QVERIFY(TestSeam::loadingPicture(*screen.form));
     // The pointer says that something is loading, over the whole screen.
     QCOMPARE(screen.form->cursor().shape(), Qt::BusyCursor);
     QCOMPARE(screen.cell(0)->cursor().shape(), Qt::BusyCursor);
     QVERIFY(!screen.image(5)->hasPicture());
     sinceTick.start();
     probe.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.form->loadingPicture(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*screen.form), 60000);
     probe.stop();
     qInfo("loading took %lld ms, the longest gap between ticks %lld ms", loading.elapsed(),
           longestGap);
@@ -1337,7 +1338,7 @@ void TestCounting::newChoiceReplacesAPictureStillLoading() {
     Screen screen;
     screen.answers.dialog = choose(slow);
     screen.form->pickPicture();
-    QVERIFY(screen.form->loadingPicture());
+    QVERIFY(TestSeam::loadingPicture(*screen.form));
     screen.answers.dialog = choose(folder.filePath(second));
     screen.form->pickPicture();
     QVERIFY(screen.answers.boxes.size() <= 1);
@@ -1352,7 +1353,7 @@ void TestCounting::newChoiceReplacesAPictureStillLoading() {
     if (shown)
         QCOMPARE(screen.image(5)->picture().render({4, 4}).toImage().pixelColor(2, 2),
                  QColor(Qt::green));
-    QVERIFY(!screen.form->loadingPicture());
+    QVERIFY(!TestSeam::loadingPicture(*screen.form));
     QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -1365,7 +1366,7 @@ void TestCounting::pictureReadWhileTheDialogIsOpenWaitsForIt() {
     Screen screen;
     screen.answers.dialog = choose(slow);
     screen.form->pickPicture();
-    QVERIFY(screen.form->loadingPicture());
+    QVERIFY(TestSeam::loadingPicture(*screen.form));
     // The dialog is opened again and stays open until the photo is read; it
     // is not shown over the open dialog, and the cancel then shows it.
     bool hadPictureWhileOpen = true;
@@ -1382,7 +1383,7 @@ void TestCounting::pictureReadWhileTheDialogIsOpenWaitsForIt() {
     QVERIFY(!hadPictureWhileOpen);
     QVERIFY(screen.answers.boxes.isEmpty());
     QVERIFY(screen.image(5)->hasPicture());
-    QVERIFY(!screen.form->loadingPicture());
+    QVERIFY(!TestSeam::loadingPicture(*screen.form));
     QCOMPARE(screen.form->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -1415,11 +1416,11 @@ void TestCounting::nothingArrivesAfterTheScreenIsGone() {
     QVERIFY(QTest::qWaitForWindowExposed(form));
     screen.answers.dialog = choose(path);
     form->pickPicture();
-    QVERIFY(form->loadingPicture());
+    QVERIFY(TestSeam::loadingPicture(*form));
     // The back button, while the file is still being read.
     QTest::mouseClick(screen.get<QWidget>(QStringLiteral("Command4")), Qt::LeftButton);
     QVERIFY(!form->isVisible());
-    QVERIFY(!form->loadingPicture());
+    QVERIFY(!TestSeam::loadingPicture(*form));
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
     if (destroyed)
         screen.form.reset();

@@ -9,6 +9,7 @@
 #include "modalanswers.h"
 #include "picturefiles.h"
 #include "pictureloader.h"
+#include "testprobes.h"
 #include "wmfbuilder.h"
 
 #include <QDir>
@@ -594,7 +595,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     QVERIFY(halves({16, 12}, kGreen, kBlue).save(earlier, "BMP"));
     answers.dialog = choose(earlier);
     form.pickPicture();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.loadingPicture(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(form), 20000);
     QVERIFY(answers.boxes.isEmpty());
     auto *image5 = form.findChild<ImageBox *>(QStringLiteral("Image5"));
     QVERIFY(image5);
@@ -633,7 +634,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     meter.start();
     form.pickPicture();
     // The file is read away from the screen's thread.
-    QTRY_VERIFY_WITH_TIMEOUT(!form.loadingPicture(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(form), 20000);
     asAnyone.reset();
     // Loading includes the first drawing of the picture in its box.
     image5->grab();
@@ -654,7 +655,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     case Outcome::Shown: {
         QVERIFY2(!gaveUp, "the dialog did not take the file");
         QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.value(0).text));
-        QCOMPARE(form.dialog().FileName, path);
+        QCOMPARE(TestSeam::dialog(form).FileName, path);
         QVERIFY(image5->hasPicture());
         QVERIFY(!(image5->picture() == before));
         const QImage shown = drawn(image5->picture());
@@ -671,7 +672,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
         // The dialog never handed the path over; the earlier file is read
         // again, as after any cancel, and shows the same picture.
         QVERIFY(gaveUp);
-        QCOMPARE(form.dialog().FileName, earlier);
+        QCOMPARE(TestSeam::dialog(form).FileName, earlier);
         for (const SeenMessageBox &box : answers.boxes)
             QVERIFY2(!screenMessages.contains(box.text), qPrintable(box.text));
         QCOMPARE(drawn(image5->picture()), beforeDrawn);
@@ -680,7 +681,7 @@ void TestHostilePictures::chosenThroughTheDialog() {
     case Outcome::TooLarge:
     case Outcome::Damaged:
         QVERIFY2(!gaveUp, "the dialog did not take the file");
-        QCOMPARE(form.dialog().FileName, path);
+        QCOMPARE(TestSeam::dialog(form).FileName, path);
         QCOMPARE(answers.boxes.size(), 1);
         QCOMPARE(answers.boxes.at(0).text, message(outcome));
         QCOMPARE(answers.boxes.at(0).icon, QMessageBox::Warning);

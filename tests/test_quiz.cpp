@@ -8,6 +8,7 @@
 #include "shuffletimer.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
+#include "testprobes.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -102,9 +103,10 @@ struct Screen {
     // Presses the tile and lets the drag drop it on the element, inside the
     // press, as a real drag does.
     void dragTile(int number, int target) {
-        form->board()->setDragRunner([this, target](QDrag &drag, Qt::DropActions) {
-            dropOn(element(target), *drag.mimeData());
-        });
+        TestSeam::setDragRunner(*TestSeam::board(*form),
+                                [this, target](QDrag &drag, Qt::DropActions) {
+                                    dropOn(element(target), *drag.mimeData());
+                                });
         QTest::mousePress(element(board::tileOfNumber(number)), Qt::LeftButton);
     }
     bool dropText(int target, const QString &text) {

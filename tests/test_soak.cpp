@@ -27,6 +27,7 @@
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
+#include "testprobes.h"
 #include "testsupport.h"
 
 #include <QAbstractEventDispatcher>
@@ -117,7 +118,7 @@ struct Census {
         }
         c.widgets = QApplication::allWidgets().size();
         c.windows = QApplication::topLevelWidgets().size();
-        c.voices = MediaPlayer::liveVoices();
+        c.voices = TestSeam::liveVoices<MediaPlayer>();
         c.cueVoice = AudioOutput::instance().cueVoice();
         return c;
     }
@@ -242,10 +243,11 @@ template <typename T> T *control(QWidget *screen, const QString &name, Faults &f
 // Presses the tile that shows `number` as the child does; the drag it starts
 // ends on `slot`, dropped as the window system delivers a drop.
 void dragTile(NumberBoard &board, int number, QWidget *slot) {
-    board.setDragRunner(
-        [slot](QDrag &drag, Qt::DropActions allowed) { dropOn(slot, *drag.mimeData(), allowed); });
+    TestSeam::setDragRunner(board, [slot](QDrag &drag, Qt::DropActions allowed) {
+        dropOn(slot, *drag.mimeData(), allowed);
+    });
     QTest::mouseClick(board.elements()[board::tileOfNumber(number)], Qt::LeftButton);
-    board.setDragRunner({});
+    TestSeam::setDragRunner(board, {});
 }
 
 // After a cue the output's cue belongs to the screen's player; a stop leaves
@@ -373,7 +375,7 @@ void useCounting(QWidget *screen, int cycle, Faults &faults) {
     faults.expect(cues(played) == expectedCues,
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
     faults.expect(count.countValue == shown + 1, QStringLiteral("count value not advanced"));
-    expectCueOwner(player->voice(), faults);
+    expectCueOwner(TestSeam::voice(*player), faults);
     faults.expect(step->isActive() == leaveRunning,
                   QStringLiteral("step timer %1 with %2 shown, end %3")
                       .arg(step->isActive() ? "on" : "off")
@@ -508,16 +510,16 @@ void useArithmetic(QWidget *screen, int cycle, Faults &faults) {
         faults.expect(false, QStringLiteral("no tile for the answer %1").arg(answer));
     } else if (slot) {
         QSignalSpy played(player, &MediaPlayer::played);
-        dragTile(*form->board(), number, slot);
+        dragTile(*TestSeam::board(*form), number, slot);
         faults.expect(slot->caption() == answer && smile->isVisible() &&
                           word->caption() == QStringLiteral("أحــســنـت"),
                       QStringLiteral("right answer %1 not taken").arg(answer));
-        dragTile(*form->board(), number == 100 ? 99 : number + 1, slot);
+        dragTile(*TestSeam::board(*form), number == 100 ? 99 : number + 1, slot);
         faults.expect(slot->caption().isEmpty() && word->caption() == QStringLiteral("حــاول"),
                       QStringLiteral("wrong answer kept"));
         faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                       QStringLiteral("cues %1").arg(cues(played).join(u' ')));
-        expectCueOwner(player->voice(), faults);
+        expectCueOwner(TestSeam::voice(*player), faults);
     }
     clickBack(screen, "Command1", faults);
 }
@@ -555,7 +557,7 @@ void useMultiplication(QWidget *screen, int cycle, Faults &faults) {
     faults.expect(wrongSlot->caption().isEmpty(), QStringLiteral("wrong answer kept"));
     faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
-    expectCueOwner(player->voice(), faults);
+    expectCueOwner(TestSeam::voice(*player), faults);
     if (cycle % 3 == 0)
         if (auto *showProducts = control<QCheckBox>(screen, QStringLiteral("Check1"), faults))
             QTest::mouseClick(showProducts, Qt::LeftButton);
@@ -635,17 +637,17 @@ void useTest(QWidget *screen, int cycle, Faults &faults) {
                   QStringLiteral("row 1 expects %1, not %2").arg(expected1, product));
     const int number = product.toInt();
     QSignalSpy played(player, &MediaPlayer::played);
-    BoardLabel *slot = form->board()->elements()[board::slotOfRow(1)];
-    dragTile(*form->board(), number, slot);
+    BoardLabel *slot = TestSeam::board(*form)->elements()[board::slotOfRow(1)];
+    dragTile(*TestSeam::board(*form), number, slot);
     faults.expect(slot->caption() == product, QStringLiteral("right answer not kept"));
-    BoardLabel *slot2 = form->board()->elements()[board::slotOfRow(2)];
+    BoardLabel *slot2 = TestSeam::board(*form)->elements()[board::slotOfRow(2)];
     const QString expected2 = label(QuizScreen::expectedProduct(2))->caption();
     const int wrong = expected2.toInt() % 100 + 1;
-    dragTile(*form->board(), wrong, slot2);
+    dragTile(*TestSeam::board(*form), wrong, slot2);
     faults.expect(slot2->caption().isEmpty(), QStringLiteral("wrong answer kept"));
     faults.expect(cues(played) == QStringList{board::kRightCue, board::kWrongCue},
                   QStringLiteral("cues %1").arg(cues(played).join(u' ')));
-    expectCueOwner(player->voice(), faults);
+    expectCueOwner(TestSeam::voice(*player), faults);
     clickBack(screen, "Command3", faults);
 }
 
@@ -718,8 +720,9 @@ bool TestSoak::openAndUse(MainMenu &menu, const QString &screen, int cycle, Faul
         // Shown and drawn before it is used, as the child sees it.
         faults.expect(QTest::qWaitForWindowExposed(modal, 10000),
                       QStringLiteral("%1 never shown").arg(screen));
-        faults.expect(MediaPlayer::liveVoices() == (screen == QLatin1String("Form6") ? 0 : 1),
-                      QStringLiteral("%1 voices while open").arg(MediaPlayer::liveVoices()));
+        faults.expect(
+            TestSeam::liveVoices<MediaPlayer>() == (screen == QLatin1String("Form6") ? 0 : 1),
+            QStringLiteral("%1 voices while open").arg(TestSeam::liveVoices<MediaPlayer>()));
         // The opened screen finds what the run keeps as the last one left it:
         // building a window resets none of it.
         if (lastClosed_.known) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,11 +40,6 @@ public:
     // background, so that the first cues play at once. Called once from main().
     static void prepare();
 
-    // This player's voice of the sound output.
-    int voice() const { return voice_; }
-    // How many players are alive: each is a voice that can sound.
-    static int liveVoices();
-
 signals:
     // Emitted on every request, before play() and stop() return, whether or not
     // anything is heard.
@@ -50,6 +47,12 @@ signals:
     void stopped();
 
 private:
+    friend class TestSeam;
+    // This player's voice of the sound output.
+    int voice() const { return voice_; }
+    // How many players are alive: each is a voice that can sound.
+    static int liveVoices();
+
     const int voice_;
     bool hasPlayed_ = false;
 };

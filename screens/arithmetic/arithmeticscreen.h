@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "arithmetic.h"
 #include "controlarray.h"
 #include "countingtimer.h"
@@ -52,9 +54,10 @@ public:
     // writes them does so first; while they run, a frame timer shows them.
     void catchUp();
 
+private:
+    friend class TestSeam;
     NumberBoard *board() const { return board_; }
 
-private:
     // The range chosen (0 for 1 to 10 ... 4 for 1 to 50).
     int selectedRange() const;
     arithmetic::Operation operation() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "commondialog.h"
 #include "controlarray.h"
 #include "countstate.h"
@@ -68,13 +70,12 @@ public:
     void pickPicture();
     void showChosenPicture();
 
-    // The file-open dialog, for tests to look at what it holds.
+private:
+    friend class TestSeam;
+    // The file-open dialog, and whether a chosen picture file is still being read.
     const CommonDialog &dialog() const { return fileDialog; }
-
-    // Whether a chosen picture file is still being read.
     bool loadingPicture() const { return pictureLoad != nullptr; }
 
-private:
     void loadPicture(const QString &fileName);
     void pictureLoaded();
     void dropPictureLoad();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "board.h"
 #include "controlarray.h"
 #include "screenwindow.h"
@@ -34,9 +36,10 @@ public:
     void judgeAnswer(int index);
     void goBack();
 
+private:
+    friend class TestSeam;
     NumberBoard *board() const { return board_; }
 
-private:
     // Each control's objectName is its name in the form's design, given here
     // beside it; each array is indexed by the number in the controls' names.
     ControlArray<QRadioButton> tableOptions; // Option1 ... Option10, table N

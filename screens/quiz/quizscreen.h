@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "captionlabel.h"
 #include "controlarray.h"
 #include "screenwindow.h"
@@ -30,8 +32,6 @@ public:
     // The shuffle counter that lasts the whole run.
     static quiz::ShuffleCounter &runCounter();
 
-    NumberBoard *board() const { return board_; }
-
     // Problem row 1 to 10: the numbers in the names of its factor boxes
     // (Label3 to Label22) and of its expected product (Label23 to Label32).
     static int rightFactorBox(int row);
@@ -52,6 +52,9 @@ public:
     void goBack();
 
 private:
+    friend class TestSeam;
+    NumberBoard *board() const { return board_; }
+
     quiz::ShuffleCounter &counter_;
     // Label3 ... Label22, by the numbers in their names; shuffle timer k rolls
     // factorBoxes[k + 2].

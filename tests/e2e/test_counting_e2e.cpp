@@ -7,6 +7,7 @@
 #include "heardcues.h"
 #include "picturefiles.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 #include "windownames.h"
 
 #include "captionlabel.h"
@@ -273,7 +274,7 @@ void TestCountingE2E::parentsPngFromThePicturesFolder() {
         madePictures_ = pictures;
     }
     QCOMPARE(CommonDialog::startFolder(), pictures);
-    QCOMPARE(form_->dialog().FileName, QString());
+    QCOMPARE(TestSeam::dialog(*form_).FileName, QString());
     // A photo of the garden: sky blue, with a yellow sun in the middle; and
     // beside it what else such a folder holds.
     QImage garden(160, 120, QImage::Format_RGB32);
@@ -315,7 +316,7 @@ void TestCountingE2E::parentsPngFromThePicturesFolder() {
     QCOMPARE(opened, pictures);
     auto *personal = control<ImageBox>(QStringLiteral("Image5"));
     QTRY_VERIFY_WITH_TIMEOUT(personal->hasPicture(), 5000);
-    QCOMPARE(form_->dialog().FileName, path);
+    QCOMPARE(TestSeam::dialog(*form_).FileName, path);
     // The photo on the screen, in its box: the sun in the middle, the sky at
     // a corner.
     QTest::qWait(300);
@@ -370,7 +371,7 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
     QTRY_VERIFY_WITH_TIMEOUT(!desktop::exists(dialog), 5000);
     auto *personal = control<ImageBox>(QStringLiteral("Image5"));
     QTRY_VERIFY_WITH_TIMEOUT(personal->hasPicture(), 3000);
-    QCOMPARE(form_->dialog().FileName, path);
+    QCOMPARE(TestSeam::dialog(*form_).FileName, path);
 
     click(QStringLiteral("Option7"));
     QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QStringLiteral("Option7"))->isChecked(), 2000);
@@ -457,7 +458,7 @@ void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
     // Back to the screen itself, which is shown modally as the menu shows it.
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
     poller.stop();
-    QCOMPARE(form_->dialog().FileName, path);
+    QCOMPARE(TestSeam::dialog(*form_).FileName, path);
     QCOMPARE(said, CountingScreen::kPictureTooLarge);
     // The drawing stays, in Image5 and in the grid, on the screen too.
     QVERIFY(personal->picture() == before);
@@ -500,18 +501,18 @@ void TestCountingE2E::countGoesOnWhileASlowPhotoLoads() {
     clock.start();
     const QMetaObject::Connection watching =
         connect(control<CaptionLabel>(QStringLiteral("Label1")), &CaptionLabel::change, this, [&] {
-            shown.append({numeral(), clock.elapsed(), form_->loadingPicture()});
+            shown.append({numeral(), clock.elapsed(), TestSeam::loadingPicture(*form_)});
         });
     bool busyPointer = false;
     qint64 loadStarted = -1, loadEnded = -1;
     QTimer loadWatch;
     loadWatch.setInterval(20);
     connect(&loadWatch, &QTimer::timeout, this, [&] {
-        if (form_->loadingPicture() && loadStarted < 0) {
+        if (TestSeam::loadingPicture(*form_) && loadStarted < 0) {
             loadStarted = clock.elapsed();
             busyPointer = form_->cursor().shape() == Qt::BusyCursor;
             desktop::screenshot(desktop::densityName(QStringLiteral("counting-loading")));
-        } else if (!form_->loadingPicture() && loadStarted >= 0 && loadEnded < 0) {
+        } else if (!TestSeam::loadingPicture(*form_) && loadStarted >= 0 && loadEnded < 0) {
             loadEnded = clock.elapsed();
         }
     });
@@ -548,7 +549,7 @@ void TestCountingE2E::countGoesOnWhileASlowPhotoLoads() {
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(confirmed, 3 * kOneStepMs);
     QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"), 3 * kOneStepMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->loadingPicture(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::loadingPicture(*form_), 20000);
     loadWatch.stop();
     disconnect(watching);
     std::this_thread::sleep_for(
@@ -614,12 +615,12 @@ void TestCountingE2E::nothingArrivesAfterTheScreenIsLeft() {
     });
     poller.start();
     click(QStringLiteral("Command2"));
-    QTRY_VERIFY_WITH_TIMEOUT(form_->loadingPicture(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSeam::loadingPicture(*form_), 10000);
     // The back button while the photo is read: the screen goes, and the read
     // with it.
     click(QStringLiteral("Command4"));
     QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 3000);
-    QVERIFY(!form_->loadingPicture());
+    QVERIFY(!TestSeam::loadingPicture(*form_));
     QVERIFY2(QThreadPool::globalInstance()->activeThreadCount() > 0,
              "the photo was read before the screen was left");
     QThreadPool::globalInstance()->waitForDone();

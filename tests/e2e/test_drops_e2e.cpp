@@ -21,6 +21,7 @@
 #include "replicas.h"
 #include "responsewatch.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 #include "windownames.h"
 
 #include "arithmeticscreen.h"
@@ -549,11 +550,11 @@ void TestDropsE2E::whileRollingRows() {
 void TestDropsE2E::multiplicationTable() {
     replicas_.table = std::make_unique<TableScreen>(nullptr);
     replicas_.table->show();
-    replicas_.table->board()->blockSignals(true);
+    TestSeam::board(*replicas_.table)->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication table");
     screen_.replica = replicas_.table.get();
-    screen_.board = replicas_.table->board();
+    screen_.board = TestSeam::board(*replicas_.table);
     screen_.slot = board::slotOfRow(3);
     screen_.right = QStringLiteral("18"); // table 6, row 3
     screen_.wrong = QStringLiteral("19");
@@ -596,11 +597,11 @@ void TestDropsE2E::arithmetic() {
     replicas_.arithmetic =
         std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
     replicas_.arithmetic->show();
-    replicas_.arithmetic->board()->blockSignals(true);
+    TestSeam::board(*replicas_.arithmetic)->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("addition and subtraction");
     screen_.replica = replicas_.arithmetic.get();
-    screen_.board = replicas_.arithmetic->board();
+    screen_.board = TestSeam::board(*replicas_.arithmetic);
     screen_.slot = board::kFirstSlot;
     screen_.hasFeedback = true;
     screen_.window = open(QStringLiteral("tarh"), kArithmeticName);
@@ -665,11 +666,11 @@ void TestDropsE2E::quiz() {
     }
     replicas_.quiz = std::make_unique<QuizScreen>(nullptr, replicas_.shuffleCounter);
     replicas_.quiz->show();
-    replicas_.quiz->board()->blockSignals(true);
+    TestSeam::board(*replicas_.quiz)->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication test");
     screen_.replica = replicas_.quiz.get();
-    screen_.board = replicas_.quiz->board();
+    screen_.board = TestSeam::board(*replicas_.quiz);
     screen_.slot = board::slotOfRow(1);
     screen_.right = QStringLiteral("0");
     screen_.wrong = QStringLiteral("1");

@@ -8,6 +8,7 @@
 #include "heardcues.h"
 #include "programmenu.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 #include "windownames.h"
 
 #include "board.h"
@@ -281,7 +282,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
     // with that number, not like an empty one.
     const QImage shot = screen();
     // The replica's own answer checks stay out of its way.
-    replica_->board()->blockSignals(true);
+    TestSeam::board(*replica_)->blockSignals(true);
     for (int row = 1; row <= 10; ++row) {
         BoardLabel *slot = element(board::slotOfRow(row));
         slot->setEnabled(true);
