@@ -16,11 +16,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, AudioOutput::rate, 1};
-// The server's share of the latency: small, so that a cue starts promptly and a
-// cut-off leaves no tail, yet well clear of underruns on a busy machine.
-constexpr auto targetLatency = 20ms;
 // The server accepts up to 4 MB ahead of what plays; longer cues go in pieces.
 constexpr size_t maxWriteBytes = 2 * 1024 * 1024;
+// The stream's buffer (its target length) holds that much, 23.8 s: every cue
+// written at once fits whole, and the server never counts a written part of a
+// cue as beyond what it asked for. (The program's cues last a few seconds.)
+constexpr size_t bufferBytes = maxWriteBytes;
+// How far ahead of what is heard the sink mixes: small, so that a cue starts
+// promptly and a cut-off leaves no tail. With early requests the server takes
+// the request size as the sink's latency, so the buffer's length does not
+// raise it (PulseAudio and PipeWire's PulseAudio service both do).
+constexpr auto sinkLatency = 5ms;
 constexpr auto reconnectInterval = 1s;
 // A connection attempt that has not succeeded by then is taken as lost.
 constexpr auto connectTimeout = 5s;
@@ -41,6 +47,9 @@ constexpr size_t maxUnacknowledged = 4;
 // cues asked for meanwhile are dropped rather than kept in memory for it, and
 // a cue acknowledged this late is silenced rather than played out of time.
 constexpr auto stallTimeout = 1s;
+// Places in the server's buffer remembered for telling underflows apart (see
+// Engine::placeUnderflows()).
+constexpr size_t spansKept = 16;
 
 size_t samplesIn(std::chrono::milliseconds duration) {
     return size_t(duration.count()) * AudioOutput::rate / 1000;
@@ -113,6 +122,30 @@ struct AudioOutput::Engine {
     };
     std::optional<HeldCue> held;
     uint64_t cuesDropped = 0;
+    // Underflows: the server found the stream's buffer empty. With one-frame
+    // prebuffering that happens at the end of every cue; one that comes while
+    // the cue still had sound to play is heard as a gap or a cue cut short.
+    // Each flush starts a span of the server's buffer, which holds the cue
+    // written after it (or nothing, after a stop); the server tells where in
+    // its buffer an underflow happened, and a timing update after each flush
+    // tells where the span starts (a flush sets the server's write index to
+    // its read index, so the program cannot count it itself).
+    struct Span {
+        int64_t start = -1;    // bytes into the server's buffer; -1 until learnt
+        int64_t soundEnd = -1; // where the cue's sound ends and its trailing silence starts
+        bool learning = true;  // a timing update for it is still awaited
+    };
+    std::deque<Span> spans; // newest last: the one being written
+    int64_t spanBytes = 0;  // written since the last flush
+    int64_t spanSoundBytes = 0;
+    std::deque<size_t> timingRequests; // for each timing update awaited, spansStarted then
+    size_t spansStarted = 0;
+    struct Underflow {
+        int64_t index;     // where in the server's buffer, -1 if it did not say
+        size_t newestSpan; // the newest span it may lie in (as spansStarted counts them)
+    };
+    std::vector<Underflow> underflowsToPlace;
+    Underflows underflowCount;
     bool corked = false;
     pa_time_event *idleTimer = nullptr; // corks the stream once no cue has played for a while
 
@@ -192,6 +225,7 @@ struct AudioOutput::Engine {
         if (stream) {
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
             pa_stream_disconnect(stream);
             pa_stream_unref(stream);
             stream = nullptr;
@@ -205,6 +239,9 @@ struct AudioOutput::Engine {
         cue.reset();
         cueWritten = 0;
         unacknowledged.clear(); // requests of a lost connection get no reply
+        timingRequests.clear();
+        spans.clear();
+        underflowsToPlace.clear();
         held.reset();
         setIdleTimer(std::nullopt);
     }
@@ -290,21 +327,27 @@ struct AudioOutput::Engine {
                 static_cast<Engine *>(self)->writeCue(bytes);
             },
             this);
+        pa_stream_set_underflow_callback(
+            stream,
+            [](pa_stream *s, void *self) {
+                static_cast<Engine *>(self)->underflowed(pa_stream_get_underflow_index(s));
+            },
+            this);
         const pa_usec_t latencyUsec =
-            std::chrono::duration_cast<std::chrono::microseconds>(targetLatency).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(sinkLatency).count();
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
+        attributes.tlength = uint32_t(bufferBytes);
         // One frame: a cue of any length starts as soon as it is written, yet an
         // empty buffer stops the read index instead of running it ahead.
         attributes.prebuf = sizeof(int16_t);
-        attributes.minreq = uint32_t(-1);
+        attributes.minreq = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
         attributes.fragsize = uint32_t(-1);
         // Corked until the first cue: the sink may rest from the start.
         corked = true;
         if (pa_stream_connect_playback(
                 stream, nullptr, &attributes,
-                pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED), nullptr,
+                pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_START_CORKED), nullptr,
                 nullptr) < 0)
             state = State::Disconnected;
     }
@@ -361,7 +404,7 @@ struct AudioOutput::Engine {
             drop(pa_stream_cork(stream, 0, nullptr, nullptr));
             corked = false;
         }
-        drop(pa_stream_flush(stream, nullptr, nullptr));
+        flush(sound->samples.size() * sizeof(int16_t));
         const auto duration = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(double(sound->samples.size()) / rate));
         cue = std::move(sound);
@@ -381,7 +424,113 @@ struct AudioOutput::Engine {
         if (query)
             unacknowledged.push_back({delivery.cue, delivery.written});
         drop(query);
+        // After the acknowledgement's request, so that it does not wait for this one.
+        learnSpanStart();
         setIdleTimer(duration + trailingSilence + idleBeforeCorking);
+    }
+
+    // Drops what the server holds of the stream, and starts a span for what is
+    // written next, of which `soundBytes` are sound.
+    void flush(size_t soundBytes) {
+        drop(pa_stream_flush(stream, nullptr, nullptr));
+        spans.push_back({});
+        while (spans.size() > spansKept)
+            spans.pop_front();
+        ++spansStarted;
+        spanBytes = 0;
+        spanSoundBytes = int64_t(soundBytes);
+    }
+
+    // Asks the server for its write index, which tells where the newest span starts.
+    void learnSpanStart() {
+        pa_operation *update = pa_stream_update_timing_info(
+            stream,
+            [](pa_stream *, int success, void *self) {
+                static_cast<Engine *>(self)->timingUpdated(success);
+            },
+            this);
+        if (update)
+            timingRequests.push_back(spansStarted);
+        else
+            spans.back().learning = false;
+        drop(update);
+    }
+
+    void timingUpdated(bool success) {
+        if (timingRequests.empty())
+            return;
+        const size_t span = timingRequests.front();
+        timingRequests.pop_front();
+        const size_t age = spansStarted - span;
+        if (age >= spans.size())
+            return;
+        Span &asked = spans[spans.size() - 1 - age];
+        asked.learning = false;
+        if (age > 0) {
+            // A later flush has started another span: this one's start stays unknown.
+            placeUnderflows();
+            return;
+        }
+        Span &newest = asked;
+        const pa_timing_info *timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+        if (timing && !timing->write_index_corrupt) {
+            // The write index counts everything written since, as the span does.
+            newest.start = timing->write_index - spanBytes;
+            newest.soundEnd = newest.start + spanSoundBytes;
+        }
+        placeUnderflows();
+    }
+
+    void underflowed(int64_t index) {
+        // One that comes before the newest span's start is known happened
+        // before the server had that span's cue (the timing update is asked for
+        // after its samples): at the flush, or in an earlier span.
+        const bool beforeNewest = !spans.empty() && spans.back().learning;
+        underflowsToPlace.push_back({index, spansStarted - (beforeNewest ? 1 : 0)});
+        placeUnderflows();
+    }
+
+    // Counts each underflow as one during a cue's sound or one after it (or
+    // before it), once the span it happened in is known: the newest span that
+    // starts at or before it (the read index only moves on within a span; the
+    // server may start the indexes again from 0 at a flush, which then starts
+    // the span there). One right at the start of a span came between the flush
+    // and the cue's samples: the cue starts whole, a moment later. One whose
+    // span cannot be told (it lies in a span whose start never came, or the
+    // server gave no index) is counted as one during a cue, so that it is not
+    // missed.
+    void placeUnderflows() {
+        std::erase_if(underflowsToPlace, [this](const Underflow &underflow) {
+            const int64_t index = underflow.index;
+            bool unknownBetween = false;
+            size_t number = spansStarted;
+            for (auto span = spans.rbegin(); span != spans.rend(); ++span, --number) {
+                if (span->learning)
+                    return false; // its start may yet come, and with it the answer
+                if (index >= 0 && span->start == index) {
+                    ++underflowCount.afterCue;
+                    return true;
+                }
+                if (number > underflow.newestSpan)
+                    continue;
+                if (span->start < 0) {
+                    unknownBetween = true;
+                    continue;
+                }
+                if (index < 0 || span->start > index)
+                    continue;
+                if (unknownBetween || index < span->soundEnd)
+                    ++underflowCount.duringCue;
+                else
+                    ++underflowCount.afterCue;
+                return true;
+            }
+            if (index < 0 || unknownBetween)
+                ++underflowCount.duringCue;
+            else
+                ++underflowCount.afterCue; // before every span remembered: before the first cue
+            return true;
+        });
     }
 
     void acknowledged() {
@@ -425,6 +574,7 @@ struct AudioOutput::Engine {
                                 PA_SEEK_RELATIVE) < 0)
                 return;
             cueWritten += count;
+            spanBytes += int64_t(count * sizeof(int16_t));
             bytes -= count * sizeof(int16_t);
             if (cueWritten == total) {
                 cue.reset();
@@ -438,7 +588,8 @@ struct AudioOutput::Engine {
         cueWritten = 0;
         held.reset();
         if (streamReady() && !corked) {
-            drop(pa_stream_flush(stream, nullptr, nullptr));
+            flush(0);
+            learnSpanStart();
             setIdleTimer(idleBeforeCorking);
         }
     }
@@ -507,6 +658,23 @@ uint64_t AudioOutput::droppedCues() const {
         return 0;
     Lock lock(engine_->loop);
     return engine_->cuesDropped;
+}
+
+AudioOutput::Underflows AudioOutput::underflows() const {
+    if (!engine_->loop)
+        return {};
+    Lock lock(engine_->loop);
+    return engine_->underflowCount;
+}
+
+size_t AudioOutput::bufferSamples() const {
+    if (!engine_->loop)
+        return 0;
+    Lock lock(engine_->loop);
+    if (!engine_->streamReady())
+        return 0;
+    const pa_buffer_attr *attributes = pa_stream_get_buffer_attr(engine_->stream);
+    return attributes ? attributes->tlength / sizeof(int16_t) : 0;
 }
 
 bool AudioOutput::isReady() const {

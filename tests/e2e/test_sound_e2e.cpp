@@ -91,6 +91,8 @@ class TestSoundE2e : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void sinkRestsWhileNoCuePlays();
     void tenCuesInARowAreAllHeard();
@@ -129,6 +131,7 @@ private:
     MediaPlayer *player_ = nullptr;
     std::vector<Clock::time_point> requests_; // of every cue played, in order
     std::vector<double> deliveryMs_;
+    AudioOutput::Underflows underflowsBefore_; // at the start of the running test
 };
 
 void TestSoundE2e::initTestCase() {
@@ -150,6 +153,34 @@ void TestSoundE2e::initTestCase() {
 
     recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isConnected(), 5000);
+
+    // The server holds the longest of the program's cues whole, with the 50 ms
+    // of silence that ends every cue, however late the program is scheduled.
+    size_t longest = 0;
+    for (const QString &name : MediaPlayer::soundNames()) {
+        const QString path = MediaPlayer::pathFor(name);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 5000);
+        if (const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path))
+            longest = std::max(longest, sound->samples.size());
+    }
+    const size_t buffer = AudioOutput::instance().bufferSamples();
+    qInfo("the server's buffer holds %.2f s, the longest cue %.2f s", double(buffer) / rate,
+          double(longest) / rate);
+    QVERIFY2(buffer >= longest + rate / 20, qPrintable(QString::number(buffer)));
+}
+
+void TestSoundE2e::init() {
+    underflowsBefore_ = AudioOutput::instance().underflows();
+}
+
+void TestSoundE2e::cleanup() {
+    // The server never ran out of a cue while it still had sound to play.
+    const AudioOutput::Underflows now = AudioOutput::instance().underflows();
+    const auto during = now.duringCue - underflowsBefore_.duringCue;
+    const auto after = now.afterCue - underflowsBefore_.afterCue;
+    qInfo("underflows: %llu during a cue, %llu after one", static_cast<unsigned long long>(during),
+          static_cast<unsigned long long>(after));
+    QCOMPARE(during, uint64_t(0));
 }
 
 Clock::duration TestSoundE2e::openingDuration(const QString &name) const {
@@ -252,6 +283,10 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
     }
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
+    // Each cue ran out in its trailing silence, and the output saw it there.
+    const uint64_t endsSeen =
+        AudioOutput::instance().underflows().afterCue - underflowsBefore_.afterCue;
+    QVERIFY2(endsSeen >= 10, qPrintable(QString::number(endsSeen)));
 }
 
 void TestSoundE2e::newCueCutsOffThePlayingOne() {
