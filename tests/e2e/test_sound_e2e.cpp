@@ -482,6 +482,10 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     resume.dismiss();
     // Once the server has caught up, the next cue plays, whole.
     QTRY_VERIFY_WITH_TIMEOUT(output.lastDelivery().acknowledged, 10000);
+    // A resumed server catches up on the time it lost, running through what it
+    // holds of the stale cues faster than they reach it: underflows in them
+    // are its, and only the next cue is held to none.
+    underflowsBefore_ = output.underflows();
     const size_t from = recorder_->sampleCount();
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
