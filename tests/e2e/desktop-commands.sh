@@ -134,6 +134,9 @@ context.properties = {
 EOF
         "${realtime[@]}" pipewire </dev/null >>"$runtime/pipewire.log" 2>&1 &
         local pipewire_pid=$!
+        # WirePlumber gives up at once if PipeWire is not there yet (as on a
+        # busy machine), and without it the sink never becomes the default.
+        wait_until 20 test -S "$runtime/pipewire-0" || fail "PipeWire" "$runtime/pipewire.log"
         "${realtime[@]}" wireplumber </dev/null >>"$runtime/wireplumber.log" 2>&1 &
         local wireplumber_pid=$!
         "${realtime[@]}" pipewire-pulse </dev/null >>"$runtime/pipewire-pulse.log" 2>&1 &
