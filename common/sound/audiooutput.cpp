@@ -1,5 +1,7 @@
 #include "audiooutput.h"
 
+#include "underflowledger.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,9 +49,6 @@ constexpr size_t maxUnacknowledged = 4;
 // cues asked for meanwhile are dropped rather than kept in memory for it, and
 // a cue acknowledged this late is silenced rather than played out of time.
 constexpr auto stallTimeout = 1s;
-// Places in the server's buffer remembered for telling underflows apart (see
-// Engine::placeUnderflows()).
-constexpr size_t spansKept = 16;
 
 size_t samplesIn(std::chrono::milliseconds duration) {
     return size_t(duration.count()) * AudioOutput::rate / 1000;
@@ -122,30 +121,7 @@ struct AudioOutput::Engine {
     };
     std::optional<HeldCue> held;
     uint64_t cuesDropped = 0;
-    // Underflows: the server found the stream's buffer empty. With one-frame
-    // prebuffering that happens at the end of every cue; one that comes while
-    // the cue still had sound to play is heard as a gap or a cue cut short.
-    // Each flush starts a span of the server's buffer, which holds the cue
-    // written after it (or nothing, after a stop); the server tells where in
-    // its buffer an underflow happened, and a timing update after each flush
-    // tells where the span starts (a flush sets the server's write index to
-    // its read index, so the program cannot count it itself).
-    struct Span {
-        int64_t start = -1;    // bytes into the server's buffer; -1 until learnt
-        int64_t soundEnd = -1; // where the cue's sound ends and its trailing silence starts
-        bool learning = true;  // a timing update for it is still awaited
-    };
-    std::deque<Span> spans; // newest last: the one being written
-    int64_t spanBytes = 0;  // written since the last flush
-    int64_t spanSoundBytes = 0;
-    std::deque<size_t> timingRequests; // for each timing update awaited, spansStarted then
-    size_t spansStarted = 0;
-    struct Underflow {
-        int64_t index;     // where in the server's buffer, -1 if it did not say
-        size_t newestSpan; // the newest span it may lie in (as spansStarted counts them)
-    };
-    std::vector<Underflow> underflowsToPlace;
-    Underflows underflowCount;
+    UnderflowLedger underflows; // of the current stream, and counted since start-up
     bool corked = false;
     pa_time_event *idleTimer = nullptr; // corks the stream once no cue has played for a while
 
@@ -239,9 +215,7 @@ struct AudioOutput::Engine {
         cue.reset();
         cueWritten = 0;
         unacknowledged.clear(); // requests of a lost connection get no reply
-        timingRequests.clear();
-        spans.clear();
-        underflowsToPlace.clear();
+        underflows.reset();
         held.reset();
         setIdleTimer(std::nullopt);
     }
@@ -330,7 +304,8 @@ struct AudioOutput::Engine {
         pa_stream_set_underflow_callback(
             stream,
             [](pa_stream *s, void *self) {
-                static_cast<Engine *>(self)->underflowed(pa_stream_get_underflow_index(s));
+                static_cast<Engine *>(self)->underflows.underflowed(
+                    pa_stream_get_underflow_index(s));
             },
             this);
         const pa_usec_t latencyUsec =
@@ -429,108 +404,30 @@ struct AudioOutput::Engine {
         setIdleTimer(duration + trailingSilence + idleBeforeCorking);
     }
 
-    // Drops what the server holds of the stream, and starts a span for what is
-    // written next, of which `soundBytes` are sound.
+    // Drops what the server holds of the stream; what is written next, of
+    // which `soundBytes` are sound, starts a new span for the underflows.
     void flush(size_t soundBytes) {
         drop(pa_stream_flush(stream, nullptr, nullptr));
-        spans.push_back({});
-        while (spans.size() > spansKept)
-            spans.pop_front();
-        ++spansStarted;
-        spanBytes = 0;
-        spanSoundBytes = int64_t(soundBytes);
+        underflows.flushed(int64_t(soundBytes));
     }
 
     // Asks the server for its write index, which tells where the newest span starts.
     void learnSpanStart() {
         pa_operation *update = pa_stream_update_timing_info(
             stream,
-            [](pa_stream *, int success, void *self) {
-                static_cast<Engine *>(self)->timingUpdated(success);
+            [](pa_stream *s, int success, void *self) {
+                const pa_timing_info *timing = success ? pa_stream_get_timing_info(s) : nullptr;
+                static_cast<Engine *>(self)->underflows.startAnswered(
+                    timing && !timing->write_index_corrupt
+                        ? std::optional<int64_t>(timing->write_index)
+                        : std::nullopt);
             },
             this);
         if (update)
-            timingRequests.push_back(spansStarted);
+            underflows.startAsked();
         else
-            spans.back().learning = false;
+            underflows.startNotAsked();
         drop(update);
-    }
-
-    void timingUpdated(bool success) {
-        if (timingRequests.empty())
-            return;
-        const size_t span = timingRequests.front();
-        timingRequests.pop_front();
-        const size_t age = spansStarted - span;
-        if (age >= spans.size())
-            return;
-        Span &asked = spans[spans.size() - 1 - age];
-        asked.learning = false;
-        if (age > 0) {
-            // A later flush has started another span: this one's start stays unknown.
-            placeUnderflows();
-            return;
-        }
-        Span &newest = asked;
-        const pa_timing_info *timing = success ? pa_stream_get_timing_info(stream) : nullptr;
-        if (timing && !timing->write_index_corrupt) {
-            // The write index counts everything written since, as the span does.
-            newest.start = timing->write_index - spanBytes;
-            newest.soundEnd = newest.start + spanSoundBytes;
-        }
-        placeUnderflows();
-    }
-
-    void underflowed(int64_t index) {
-        // One that comes before the newest span's start is known happened
-        // before the server had that span's cue (the timing update is asked for
-        // after its samples): at the flush, or in an earlier span.
-        const bool beforeNewest = !spans.empty() && spans.back().learning;
-        underflowsToPlace.push_back({index, spansStarted - (beforeNewest ? 1 : 0)});
-        placeUnderflows();
-    }
-
-    // Counts each underflow as one during a cue's sound or one after it (or
-    // before it), once the span it happened in is known: the newest span that
-    // starts at or before it (the read index only moves on within a span; the
-    // server may start the indexes again from 0 at a flush, which then starts
-    // the span there). One right at the start of a span came between the flush
-    // and the cue's samples: the cue starts whole, a moment later. One whose
-    // span cannot be told (it lies in a span whose start never came, or the
-    // server gave no index) is counted as one during a cue, so that it is not
-    // missed.
-    void placeUnderflows() {
-        std::erase_if(underflowsToPlace, [this](const Underflow &underflow) {
-            const int64_t index = underflow.index;
-            bool unknownBetween = false;
-            size_t number = spansStarted;
-            for (auto span = spans.rbegin(); span != spans.rend(); ++span, --number) {
-                if (span->learning)
-                    return false; // its start may yet come, and with it the answer
-                if (index >= 0 && span->start == index) {
-                    ++underflowCount.afterCue;
-                    return true;
-                }
-                if (number > underflow.newestSpan)
-                    continue;
-                if (span->start < 0) {
-                    unknownBetween = true;
-                    continue;
-                }
-                if (index < 0 || span->start > index)
-                    continue;
-                if (unknownBetween || index < span->soundEnd)
-                    ++underflowCount.duringCue;
-                else
-                    ++underflowCount.afterCue;
-                return true;
-            }
-            if (index < 0 || unknownBetween)
-                ++underflowCount.duringCue;
-            else
-                ++underflowCount.afterCue; // before every span remembered: before the first cue
-            return true;
-        });
     }
 
     void acknowledged() {
@@ -574,7 +471,7 @@ struct AudioOutput::Engine {
                                 PA_SEEK_RELATIVE) < 0)
                 return;
             cueWritten += count;
-            spanBytes += int64_t(count * sizeof(int16_t));
+            underflows.wrote(int64_t(count * sizeof(int16_t)));
             bytes -= count * sizeof(int16_t);
             if (cueWritten == total) {
                 cue.reset();
@@ -664,7 +561,7 @@ AudioOutput::Underflows AudioOutput::underflows() const {
     if (!engine_->loop)
         return {};
     Lock lock(engine_->loop);
-    return engine_->underflowCount;
+    return {engine_->underflows.counts().duringCue, engine_->underflows.counts().afterCue};
 }
 
 size_t AudioOutput::bufferSamples() const {
