@@ -111,8 +111,9 @@ private:
         Recording recording;
     };
 
-    // Asserts that the cut-off cue played for as long as it was asked to, and
-    // that silence followed.
+    // Asserts that the cut-off cue played for as long as it was asked to, from
+    // the server's acknowledgement of its samples (how soon that comes is
+    // measured on its own), and that silence followed.
     void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked);
     // Plays the cue and waits until the server has acknowledged its samples.
     [[nodiscard]] bool play(MediaPlayer &player, const QString &name);
@@ -129,7 +130,8 @@ private:
     std::unique_ptr<SoundRecorder> recorder_;
     std::unique_ptr<Form3> screen_; // the screen whose player plays most cues
     MediaPlayer *player_ = nullptr;
-    std::vector<Clock::time_point> requests_; // of every cue played, in order
+    std::vector<Clock::time_point> requests_;         // of every cue played, in order
+    std::vector<Clock::time_point> acknowledgements_; // of every cue played, in order
     std::vector<double> deliveryMs_;
     AudioOutput::Underflows underflowsBefore_; // at the start of the running test
 };
@@ -204,6 +206,7 @@ bool TestSoundE2e::play(MediaPlayer &player, const QString &name) {
         const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
         if (delivery.cue > before && delivery.acknowledged) {
             deliveryMs_.push_back(milliseconds(*delivery.acknowledged - requested));
+            acknowledgements_.push_back(*delivery.acknowledged);
             return true;
         }
         std::this_thread::sleep_for(100us);
@@ -364,7 +367,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
 
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("4- 2 2-"));
-    verifyCutOff(heard, heard.matches.at(2), stopped - requested);
+    verifyCutOff(heard, heard.matches.at(2), stopped - acknowledgements_.back());
 }
 
 void TestSoundE2e::closingScreenSilencesItsCue() {
@@ -379,7 +382,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
 
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("2-"));
-    verifyCutOff(heard, heard.matches.at(0), closed - requested);
+    verifyCutOff(heard, heard.matches.at(0), closed - acknowledgements_.back());
 
     // The output, which that cue was playing on, serves the next screen's player.
     const size_t next = recorder_->sampleCount();
