@@ -1,4 +1,5 @@
 #include "look.h"
+#include "platformchoice.h"
 #include "shell.h"
 #include "sound/mediaplayer.h"
 
@@ -6,6 +7,16 @@
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
+    // On a Wayland desktop with XWayland, the X11 platform, where the windows
+    // keep their place and frame; a platform the user chose stays.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QByteArray platform =
+        platformchoice::platformToRequest(QProcessEnvironment::systemEnvironment(), arguments);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+
     QApplication app(argc, argv);
     // The name of the installed desktop entry, for docks and task lists.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));

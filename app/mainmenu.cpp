@@ -10,8 +10,8 @@
 
 #include "arithmeticscreen.h"
 #include "countingscreen.h"
-#include "form3.h"
 #include "quizscreen.h"
+#include "tablescreen.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -89,7 +89,7 @@ void MainMenu::openArithmetic() {
     openScreen<ArithmeticScreen>();
 }
 void MainMenu::openTable() {
-    openScreen<Form3>();
+    openScreen<TableScreen>();
 }
 void MainMenu::openQuiz() {
     openScreen<QuizScreen>();

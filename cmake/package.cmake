@@ -2,7 +2,7 @@
 # from what `cmake --install` puts under /usr.
 set(CPACK_PACKAGE_NAME kelvaro)
 set(CPACK_PACKAGE_VENDOR "Kelvaro developers")
-set(CPACK_PACKAGE_CONTACT "Kelvaro developers <kelvaro@kelvaro.org>")
+set(CPACK_PACKAGE_CONTACT "${KELVARO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "children learn numbers and sums in Arabic")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kelvaro is a desktop program for children who are learning numbers in Arabic.
@@ -15,7 +15,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELVARO_HOMEPAGE_URL})
 # The shared libraries the program links (Qt, libmpg123, libpulse, libxcb and
 # the C and C++ runtimes) come from dpkg-shlibdeps with the versions they need;
 # what the program loads or uses without linking it is named here: the fonts

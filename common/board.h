@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/cues.h"
+
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -71,7 +73,7 @@ enum class Verdict { NotAnAnswer, Right, Wrong };
 Verdict judge(const QString &answer, const QString &expected);
 
 // The cues that greet an answer: a right one and a wrong one.
-inline const QString kRightCue = QStringLiteral("\\2.mp3");
-inline const QString kWrongCue = QStringLiteral("\\4.mp3");
+inline const QString kRightCue = cues::rightAnswer();
+inline const QString kWrongCue = cues::wrongAnswer();
 
 } // namespace board

@@ -58,7 +58,7 @@ BoardLabel::BoardLabel(NumberBoard &board, int index, QWidget *parent)
 
 void BoardLabel::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    board_.MouseDown(index_, event->button());
+    board_.press(index_, event->button());
 }
 
 bool BoardLabel::takeDrop(QDropEvent *event) {
@@ -89,7 +89,7 @@ void BoardLabel::dragMoveEvent(QDragMoveEvent *event) {
 
 void BoardLabel::dropEvent(QDropEvent *event) {
     if (takeDrop(event))
-        board_.OLEDragDrop(index_, *event->mimeData());
+        board_.drop(index_, *event->mimeData());
 }
 
 void BoardLabel::paintEvent(QPaintEvent *) {
@@ -132,7 +132,7 @@ NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
         look::setBackground(tile, look::kPanelColour);
         tile->setCaption(QString::number(number));
         fitCaption(tile);
-        Label2.insert(element, tile);
+        cells_.insert(element, tile);
     }
     for (const board::SlotDesign &slotDesign : design_.answerSlots) {
         auto *slot = new BoardLabel(*this, slotDesign.element, window);
@@ -144,59 +144,59 @@ NumberBoard::NumberBoard(const board::BoardDesign &design, QWidget *window)
         slot->setEnabled(false);
         const int index = slotDesign.element;
         connect(slot, &CaptionLabel::change, this, [this, index] { emit change(index); });
-        Label2.insert(index, slot);
+        cells_.insert(index, slot);
     }
 }
 
-void NumberBoard::MouseDown(int index, Qt::MouseButton button) {
+void NumberBoard::press(int index, Qt::MouseButton button) {
     // While a drag runs, mouse and keyboard serve it alone. The toolkit still
     // delivers presses of other buttons (and of the left one once more) to the
     // tiles during its drag loop; a second drag started there would be refused
     // by the toolkit, and its drag object left behind until the screen closes.
-    if (dragging_ || !board::pressStartsDrag(index, button) || !Label2.contains(index))
+    if (dragging_ || !board::pressStartsDrag(index, button) || !cells_.contains(index))
         return;
     dragging_ = true;
     const auto dragOver = qScopeGuard([this] { dragging_ = false; });
     const DragInputGuard onlyTheDrag;
-    BoardLabel *tile = Label2[index];
+    BoardLabel *tile = cells_[index];
     // The drag starts at once, without waiting for the mouse to move, and runs
     // to its end inside this press: the drop and the screen's answer check
-    // happen before MouseDown returns. No drag picture of our own: the pointer
+    // happen before press returns. No drag picture of our own: the pointer
     // shows the desktop's usual drag feedback.
     if (dragRunner_) {
         const auto drag = std::make_unique<QDrag>(tile);
-        drag->setMimeData(OLEStartDrag(index));
+        drag->setMimeData(dragData(index));
         ourDrag_ = drag->mimeData();
-        dragRunner_(*drag, kAllowedEffects);
+        dragRunner_(*drag, kTileDragActions);
         ourDrag_ = nullptr;
         return;
     }
     auto *drag = new QDrag(tile); // Qt disposes of it once the drag is over
-    drag->setMimeData(OLEStartDrag(index));
+    drag->setMimeData(dragData(index));
     ourDrag_ = drag->mimeData();
-    drag->exec(kAllowedEffects, Qt::MoveAction);
+    drag->exec(kTileDragActions, Qt::MoveAction);
     ourDrag_ = nullptr;
 }
 
-QMimeData *NumberBoard::OLEStartDrag(int index) const {
+QMimeData *NumberBoard::dragData(int index) const {
     auto *data = new QMimeData;
-    data->setText(Label2[index]->caption());
+    data->setText(cells_[index]->caption());
     return data;
 }
 
 bool NumberBoard::takesDrop(int index, const QMimeData &data) const {
-    if (!board::isSlot(design_, index) || !Label2.contains(index))
+    if (!board::isSlot(design_, index) || !cells_.contains(index))
         return false;
-    const BoardLabel *slot = Label2[index];
+    const BoardLabel *slot = cells_[index];
     return slot->isEnabled() && slot->isVisibleTo(slot->window()) && data.hasText();
 }
 
-void NumberBoard::OLEDragDrop(int index, const QMimeData &data) {
+void NumberBoard::drop(int index, const QMimeData &data) {
     if (!takesDrop(index, data))
         return;
     // Exactly the text that came, untrimmed; a real change raises change(index)
     // before setCaption returns.
-    Label2[index]->setCaption(data.text());
+    cells_[index]->setCaption(data.text());
 }
 
 board::Verdict checkAnswer(BoardLabel &slot, const QString &expected, MediaPlayer &player) {

@@ -13,8 +13,10 @@ class NumberBoard;
 class QDrag;
 class QMimeData;
 
-// One element of Label2, a number tile or an answer slot. Every element is its
-// own drop target; what a press or a drop does is the board's logic.
+// One cell of the board, a number tile or an answer slot: an element of the
+// design's control array Label2, whose name and index it carries as its
+// objectName. Every cell is its own drop target; what a press or a drop does
+// is the board's logic.
 class BoardLabel : public CaptionLabel {
     Q_OBJECT
 public:
@@ -36,27 +38,27 @@ private:
     const int index_;
 };
 
-// The board of one hundred number tiles and a screen's answer slots, the
-// elements of the control array Label2, built on the screen's window from the
-// screen's design. A press on a tile starts a drag of its number at once, inside
-// the press; a drop on an enabled, visible slot becomes the slot's caption, and
-// a caption that really changes raises change(index) before the drop returns.
+// The board of one hundred number tiles and a screen's answer slots, its
+// cells, built on the screen's window from the screen's design. A press on a
+// tile starts a drag of its number at once, inside the press; a drop on an
+// enabled, visible slot becomes the slot's caption, and a caption that really
+// changes raises change(index) before the drop returns.
 class NumberBoard : public QObject {
     Q_OBJECT
 public:
     NumberBoard(const board::BoardDesign &design, QWidget *window);
 
     const board::BoardDesign &design() const { return design_; }
-    // The elements by their indices: tiles and slots.
-    const ControlArray<BoardLabel> &elements() const { return Label2; }
+    // The cells by their indices (the elements of Label2): tiles and slots.
+    const ControlArray<BoardLabel> &elements() const { return cells_; }
 
-    // Label2's events. MouseDown starts the drag from a tile and returns when it
-    // is over; OLEStartDrag gives what a drag from the tile carries;
-    // OLEDragDrop takes dropped data on the element.
-    void MouseDown(int index, Qt::MouseButton button);
-    QMimeData *OLEStartDrag(int index) const;
-    static constexpr Qt::DropActions kAllowedEffects = Qt::MoveAction;
-    void OLEDragDrop(int index, const QMimeData &data);
+    // What the cells' events do: press starts the drag from a tile and returns
+    // when it is over; dragData gives what a drag from the tile carries; drop
+    // takes dropped data on the cell.
+    void press(int index, Qt::MouseButton button);
+    QMimeData *dragData(int index) const;
+    static constexpr Qt::DropActions kTileDragActions = Qt::MoveAction;
+    void drop(int index, const QMimeData &data);
 
     // Whether the element takes a drop of this data now: an enabled, visible
     // slot, and data that has plain text.
@@ -76,7 +78,7 @@ signals:
 
 private:
     const board::BoardDesign design_;
-    ControlArray<BoardLabel> Label2;
+    ControlArray<BoardLabel> cells_; // Label2
     DragRunner dragRunner_;
     const QMimeData *ourDrag_ = nullptr;
     bool dragging_ = false; // a drag from a tile is under way

@@ -72,8 +72,13 @@ Survey surveyBmp(const uchar *d, qint64 size) {
     height = std::abs(height);
     if (tooLarge(width, height))
         return {Refusal::TooLarge};
+    // The pixels follow the headers: an offset that points back into them
+    // lies, and Qt's reader then takes the pixels from wherever it stands,
+    // so that the truncation check below would count from the wrong place.
+    if (pixelsAt < 14 + qint64(headerSize))
+        return {Refusal::Damaged};
     const bool uncompressed = compression == 0 || compression == 3;
-    if (uncompressed && pixelsAt >= 14 + headerSize) {
+    if (uncompressed) {
         const qint64 stride = (width * bits + 31) / 32 * 4;
         if (pixelsAt + stride * height > size)
             return {Refusal::Damaged};
@@ -204,11 +209,12 @@ int exifOrientation(const uchar *d, qint64 size) {
     return 1;
 }
 
-// Walks the markers to the frame's size and on to the end-of-image marker,
-// which a truncated file lacks. Besides the picture itself, decoding may take
-// the whole image's coefficients (a progressive file, or one whose first scan
-// does not hold every component) and, for a photo that must be turned, a
-// second picture; all of it must fit the limit. So must the scans' number.
+// Walks the markers to the frame's size (there is one frame: a second makes
+// the file damaged) and on to the end-of-image marker, which a truncated file
+// lacks. Besides the picture itself, decoding may take the whole image's
+// coefficients (a progressive file, or one whose first scan does not hold
+// every component) and, for a photo that must be turned, a second picture;
+// all of it must fit the limit. So must the scans' number.
 Survey surveyJpeg(const uchar *d, qint64 size) {
     qint64 at = 2;
     bool sawFrame = false, sawScan = false;
@@ -241,7 +247,10 @@ Survey surveyJpeg(const uchar *d, qint64 size) {
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (length < 8)
+            // libjpeg decodes by the first frame header and fails at a second
+            // one, after it has taken the first one's memory; the size checked
+            // here must be the one decoded.
+            if (sawFrame || length < 8)
                 return {Refusal::Damaged};
             height = be16(d + at + 3);
             width = be16(d + at + 5);

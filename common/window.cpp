@@ -2,6 +2,7 @@
 
 #include "look.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -151,11 +152,67 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
     return std::nullopt;
 }
 
-// The window's frame in device-independent pixels, as far as it is known
-// before the window is mapped: none when there is no window manager to ask.
-QMargins expectedFrame(QWidget *window, xcb_connection_t *connection) {
+// Whether the running window manager is weston's: its check window
+// (_NET_SUPPORTING_WM_CHECK) is named "Weston WM".
+bool isWestonWindowManager(xcb_connection_t *connection) {
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t netName = internAtom(connection, "_NET_WM_NAME");
+    if (check == XCB_ATOM_NONE || netName == XCB_ATOM_NONE)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t wm = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        wm = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    free(reply);
+    if (wm == XCB_WINDOW_NONE)
+        return false;
+    reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, wm, netName, XCB_GET_PROPERTY_TYPE_ANY, 0, 16),
+        nullptr);
+    bool weston = false;
+    if (reply && reply->format == 8) {
+        const QByteArray name(static_cast<const char *>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+        weston = name == "Weston WM";
+    }
+    free(reply);
+    return weston;
+}
+
+// Weston's X window manager (on a Wayland desktop run by weston, for the
+// programs on its XWayland) frames every window that asks for a title bar with
+// its own theme's: 6-pixel borders and a 27-pixel title bar. It announces that
+// frame nowhere (no _NET_FRAME_EXTENTS, no _NET_REQUEST_FRAME_EXTENTS), and
+// puts the frame's top-left corner, not the client area's, at the place the
+// window asks for, whatever its gravity.
+constexpr QMargins kWestonFrame(6, 27, 6, 6);
+
+// The frame of a window manager that is known without asking it: weston's,
+// in device-independent pixels; none for the others.
+ExpectedFrame knownFrame(QWidget *window, xcb_connection_t *connection) {
     if (!connection)
         return {};
+    // The window manager stays for the program's life.
+    static const bool weston = isWestonWindowManager(connection);
+    if (!weston)
+        return {};
+    const qreal ratio = window->devicePixelRatioF();
+    const QMargins &m = kWestonFrame;
+    return {QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                     qRound(m.bottom() / ratio)),
+            FramePlacement::FrameAtPlaceAsked};
+}
+
+// The window's frame in device-independent pixels, as far as it is known
+// before the window is mapped: none when there is no window manager to ask.
+ExpectedFrame expectedFrame(QWidget *window, xcb_connection_t *connection) {
+    if (!connection)
+        return {};
+    if (const ExpectedFrame known = knownFrame(window, connection); !known.margins.isNull())
+        return known;
     if (const auto frame =
             requestFrameExtents(connection, static_cast<xcb_window_t>(window->winId())))
         lastFrame = frame;
@@ -163,8 +220,9 @@ QMargins expectedFrame(QWidget *window, xcb_connection_t *connection) {
         return {};
     const qreal ratio = window->devicePixelRatioF();
     const QMargins &m = *lastFrame;
-    return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
-                    qRound(m.bottom() / ratio));
+    return {QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                     qRound(m.bottom() / ratio)),
+            FramePlacement::ClientKeptInPlace};
 }
 
 // Centres the window whenever it is shown. On X11 it also replaces the Motif
@@ -182,7 +240,8 @@ public:
             xcb_connection_t *connection = x11Connection();
             if (connection)
                 setMotifHints(connection, window, design_);
-            centreOnScreen(window, expectedFrame(window, connection));
+            const ExpectedFrame frame = expectedFrame(window, connection);
+            centreOnScreen(window, frame.margins, frame.placement);
         }
         return false;
     }
@@ -208,6 +267,15 @@ QString displayedTitle(const QString &caption) {
     return QChar(0x200E) + caption;
 }
 
+QPoint placeToAsk(const QRect &outer, const QMargins &frame, FramePlacement placement) {
+    // The client area's place, where Qt asks the window manager to keep it
+    // (static gravity) and to put the frame around it; the frame's own where
+    // the window manager puts the frame there.
+    if (placement == FramePlacement::FrameAtPlaceAsked)
+        return outer.topLeft();
+    return outer.topLeft() + QPoint(frame.left(), frame.top());
+}
+
 QRect placedFrame(QSize frame, const QRect &area, Qt::LayoutDirection direction) {
     QRect outer(QPoint(0, 0), frame);
     outer.moveCenter(area.center());
@@ -222,15 +290,13 @@ QRect placedFrame(QSize frame, const QRect &area, Qt::LayoutDirection direction)
     return outer;
 }
 
-void centreOnScreen(QWidget *window, const QMargins &frame) {
+void centreOnScreen(QWidget *window, const QMargins &frame, FramePlacement placement) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect outer = placedFrame(window->size().grownBy(frame), screen->availableGeometry(),
                                     window->layoutDirection());
-    // The client area's place: Qt then asks the window manager to keep it
-    // there (static gravity) and to put the frame around it.
-    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+    window->setGeometry(QRect(placeToAsk(outer, frame, placement), window->size()));
 }
 
 void applyWindowDesign(QWidget *window, const WindowDesign &design) {
@@ -252,5 +318,9 @@ void applyWindowDesign(QWidget *window, const WindowDesign &design) {
     if (design.background.isValid())
         look::setBackground(window, design.background);
     window->installEventFilter(new WindowDesignFilter(design, window));
-    centreOnScreen(window, {});
+    // Placed already before the native window is made, where the frame is
+    // known without asking: weston's window manager forgets the place asked
+    // for by a window that moves before it is first shown.
+    const ExpectedFrame frame = knownFrame(window, x11Connection());
+    centreOnScreen(window, frame.margins, frame.placement);
 }

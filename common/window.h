@@ -38,6 +38,22 @@ QString displayedTitle(const QString &caption);
 // left-to-right one its left edge at the left).
 QRect placedFrame(QSize frame, const QRect &area, Qt::LayoutDirection direction);
 
+// Where a window manager puts the frame of a window that asks for a place:
+// around the client area kept at that place (static gravity, as X11 window
+// managers do), or with the frame's own top-left corner there (weston's).
+enum class FramePlacement { ClientKeptInPlace, FrameAtPlaceAsked };
+
+// The frame a window will be given, and how it is placed.
+struct ExpectedFrame {
+    QMargins margins;
+    FramePlacement placement = FramePlacement::ClientKeptInPlace;
+};
+
+// The place to ask for, so that the frame `frame` around the client area
+// ends up as `outer`.
+QPoint placeToAsk(const QRect &outer, const QMargins &frame, FramePlacement placement);
+
 // Places the window, with a frame of the given margins around its client
 // area, on the screen it is on (placedFrame).
-void centreOnScreen(QWidget *window, const QMargins &frame);
+void centreOnScreen(QWidget *window, const QMargins &frame,
+                    FramePlacement placement = FramePlacement::ClientKeptInPlace);

@@ -22,6 +22,9 @@ TEST_PACKAGES=(
     pipewire pipewire-pulse wireplumber
     # the metafile reader's fuzzer
     clang libclang-rt-14-dev
+    # a Wayland desktop with XWayland beside it, as Debian 12's GNOME runs one,
+    # and the program natively on Wayland, worked through the accessibility bus
+    weston xwayland qt6-wayland at-spi2-core libglib2.0-bin
 )
 
 # Regenerating the sound files in assets/sounds (not needed to build).

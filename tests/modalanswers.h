@@ -55,14 +55,7 @@ struct ModalAnswers {
                 if (holdUntil && !holdUntil() && shownFor.elapsed() < 20000)
                     return;
                 shownFor.invalidate();
-                SeenMessageBox seen;
-                seen.seen = true;
-                seen.text = box->text();
-                seen.title = box->windowTitle();
-                seen.icon = box->icon();
-                seen.buttons = box->standardButtons();
-                boxes.append(seen);
-                box->button(QMessageBox::Ok)->click();
+                boxes.append(answerBox(box, QMessageBox::Ok));
             }
         });
         timer.start();

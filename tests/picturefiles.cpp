@@ -1,24 +1,12 @@
 #include "picturefiles.h"
 
+#include "fixturebytes.h"
 #include "wmfbuilder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
-
-namespace {
-
-void put16(QByteArray &out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray &out, quint32 v) {
-    put16(out, int(v & 0xFFFF));
-    put16(out, int(v >> 16));
-}
-
-} // namespace
 
 QByteArray written(const QImage &image, const QByteArray &format) {
     QBuffer buffer;
@@ -141,20 +129,10 @@ QByteArray progressiveJpegFile(const QImage &image) {
 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation, bool bigEndian) {
     const auto u16 = [bigEndian](quint16 v) {
-        QByteArray out(2, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU16(QByteArray(2, '\0'), 0, v, bigEndian);
     };
     const auto u32 = [bigEndian](quint32 v) {
-        QByteArray out(4, '\0');
-        if (bigEndian)
-            qToBigEndian(v, out.data());
-        else
-            qToLittleEndian(v, out.data());
-        return out;
+        return withU32(QByteArray(4, '\0'), 0, v, bigEndian);
     };
     QByteArray tiff = bigEndian ? QByteArray("MM") : QByteArray("II");
     tiff += u16(42) + u32(8); // the first directory follows
@@ -205,4 +183,132 @@ WmfBuilder halfRedDrawing() {
         .selectObject(1)
         .rectangle(QRect(0, 0, 100, 100));
     return b;
+}
+
+QByteArray stripedOneBitDib(int width, int height) {
+    const int stride = (width + 31) / 32 * 4;
+    QByteArray out;
+    put32(out, 40);
+    put32(out, quint32(width));
+    put32(out, quint32(height));
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, 0);
+    put32(out, quint32(stride * height));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 2);
+    put32(out, 0);
+    put32(out, 0x00FF0000); // red, as blue, green, red, 0
+    put32(out, 0x000000FF); // blue
+    const QByteArray red(stride, '\0'), blue(stride, '\xFF');
+    out.reserve(out.size() + qsizetype(stride) * height);
+    for (int row = 0; row < height; ++row)
+        out.append(row / 8 % 2 ? blue : red);
+    return out;
+}
+
+QByteArray runLengthDib(const QImage &image, int bits) {
+    Q_ASSERT(bits == 4 || bits == 8);
+    QList<QRgb> palette;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!palette.contains(image.pixel(x, y)))
+                palette.append(image.pixel(x, y));
+    Q_ASSERT(palette.size() <= 16);
+    QByteArray runs;
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = image.height() - 1 - row; // the bottom row first
+        for (int x = 0; x < image.width();) {
+            const QRgb colour = image.pixel(x, y);
+            int count = 1;
+            while (x + count < image.width() && count < 255 && image.pixel(x + count, y) == colour)
+                ++count;
+            const int index = int(palette.indexOf(colour));
+            runs.append(char(count));
+            runs.append(char(bits == 4 ? index << 4 | index : index));
+            x += count;
+        }
+        runs.append('\0');
+        runs.append(row == image.height() - 1 ? '\1' : '\0'); // the end of a row, of the picture
+    }
+    QByteArray out;
+    put32(out, 40);
+    put32(out, quint32(image.width()));
+    put32(out, quint32(image.height()));
+    put16(out, 1);
+    put16(out, bits);
+    put32(out, bits == 8 ? 1 : 2); // BI_RLE8, BI_RLE4
+    put32(out, quint32(runs.size()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, quint32(palette.size()));
+    put32(out, 0);
+    for (const QRgb c : palette)
+        put32(out, quint32(qBlue(c)) | quint32(qGreen(c)) << 8 | quint32(qRed(c)) << 16);
+    return out + runs;
+}
+
+QByteArray wmfOfLargePatterns(int brushes) {
+    const QByteArray pattern = stripedOneBitDib(8192, 4096);
+    WmfBuilder b;
+    b.setWindowOrg(0, 0).setWindowExt(2048, 1024);
+    for (int i = 0; i < brushes; ++i)
+        b.dibPatternBrush(pattern).selectObject(i).rectangle(QRect(0, 0, 2048, 1024));
+    return b.plain(brushes);
+}
+
+QByteArray wmfOfTexturedEllipses(int count) {
+    QImage pattern(3, 3, QImage::Format_RGB32);
+    pattern.fill(qRgb(255, 0, 0));
+    pattern.setPixel(1, 1, qRgb(0, 0, 255));
+    WmfBuilder b;
+    b.setWindowOrg(0, 0)
+        .setWindowExt(2048, 2048)
+        .createPen(1, 1, qRgb(0, 0, 0)) // PS_DASH
+        .selectObject(0)
+        .dibPatternBrush(pattern)
+        .selectObject(1);
+    for (int i = 0; i < count; ++i)
+        b.ellipse(QRect(0, 0, 2048, 2048));
+    return b.plain(2);
+}
+
+QByteArray wmfOfArabicText(int characters) {
+    const QByteArray word = "\xc7\xe1\xda\xcf "; // an Arabic word, code page 1256
+    const QByteArray line = word.repeated(200);
+    WmfBuilder b;
+    b.setWindowOrg(0, 0)
+        .setWindowExt(2048, 2048)
+        .createFont(-12, "DejaVu Sans", 178)
+        .selectObject(0)
+        .setBkMode(1);
+    for (int i = 0; i < characters / line.size(); ++i)
+        b.extTextOut({0, 12 * (i % 170)}, line);
+    return b.plain(1);
+}
+
+QByteArray withFrameClaimedFirst(const QByteArray &jpeg, quint16 width, quint16 height) {
+    qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    if (frame < 0 || scan < frame)
+        qFatal("no frame header before a scan");
+    const QByteArray own =
+        jpeg.mid(frame, 2 + qFromBigEndian<quint16>(jpeg.constData() + frame + 2));
+    QByteArray claimed = own;
+    qToBigEndian<quint16>(height, claimed.data() + 5);
+    qToBigEndian<quint16>(width, claimed.data() + 7);
+    for (int c = 0; c < uchar(claimed[9]); ++c)
+        claimed[10 + 3 * c + 1] = 0x11; // every component at full resolution
+    // The first scan's data runs to the next marker that is neither a stuffed
+    // zero nor a restart marker.
+    qsizetype end = scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+    while (end + 1 < jpeg.size() &&
+           !(uchar(jpeg[end]) == 0xFF && jpeg[end + 1] != 0 &&
+             !(uchar(jpeg[end + 1]) >= 0xD0 && uchar(jpeg[end + 1]) <= 0xD7)))
+        ++end;
+    return jpeg.left(frame) + claimed + jpeg.mid(frame + own.size(), end - frame - own.size()) +
+           own + jpeg.mid(end);
 }

@@ -115,7 +115,7 @@ struct Screen {
     void drop(const QString &text) {
         QMimeData data;
         data.setText(text);
-        form->board()->OLEDragDrop(50, data);
+        form->board()->drop(50, data);
     }
 };
 
@@ -574,7 +574,7 @@ void TestArithmetic::sameNumberAgainIsNotJudgedAgain() {
     // A drop on a tile changes nothing.
     QMimeData data;
     data.setText(QStringLiteral("5"));
-    s.form->board()->OLEDragDrop(4, data);
+    s.form->board()->drop(4, data);
     QCOMPARE(s.element(4)->caption(), QStringLiteral("5"));
     QCOMPARE(s.sounds.size(), 2);
 }

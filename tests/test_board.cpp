@@ -2,6 +2,7 @@
 #include "look.h"
 #include "numberboard.h"
 #include "shape.h"
+#include "tablescreen.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -21,13 +22,11 @@ Q_DECLARE_METATYPE(Qt::MouseButton)
 
 namespace {
 
-// A screen with ten slots, as the multiplication screens have.
+// The multiplication table's board, read from the screen itself: ten slots,
+// one to a problem row. The places the screen promises are pinned by
+// test_table; here they are only where the board is built.
 board::BoardDesign tenSlotDesign() {
-    board::BoardDesign design{6720, 1080, {}};
-    for (int row = 1; row <= 10; ++row)
-        design.answerSlots.push_back(
-            {board::slotOfRow(row), QRect(8160, 1440 + 720 * (row - 1), 975, 615)});
-    return design;
+    return TableScreen::boardDesign();
 }
 
 // A window carrying a board, shown offscreen so that drops reach it.
@@ -136,12 +135,20 @@ void TestBoard::everyNumberHasOneTile() {
 }
 
 void TestBoard::tilesStandRightToLeftInRows() {
-    const board::BoardDesign design{6840, 240, {}};
-    QCOMPARE(board::tilePlace(design, 1), QRect(6840, 240, 615, 735));
-    QCOMPARE(board::tilePlace(design, 10), QRect(6840 - 6480, 240, 615, 735));
-    QCOMPARE(board::tilePlace(design, 11), QRect(6840, 240 + 840, 615, 735));
-    QCOMPARE(board::tilePlace(design, 73), QRect(6840 - 1440, 240 + 7 * 840, 615, 735));
-    QCOMPARE(board::tilePlace(design, 100), QRect(6840 - 6480, 240 + 9 * 840, 615, 735));
+    // From a screen's origin, the top-left corner of tile "1": tiles 615 by
+    // 735 twips, ten to a row from the right, 720 twips apart; rows 840 apart.
+    const board::BoardDesign design = tenSlotDesign();
+    const int x0 = design.x0;
+    const int y0 = design.y0;
+    QCOMPARE(board::tilePlace(design, 1), QRect(x0, y0, 615, 735));
+    QCOMPARE(board::tilePlace(design, 2), QRect(x0 - 720, y0, 615, 735));
+    QCOMPARE(board::tilePlace(design, 10), QRect(x0 - 6480, y0, 615, 735));
+    QCOMPARE(board::tilePlace(design, 11), QRect(x0, y0 + 840, 615, 735));
+    QCOMPARE(board::tilePlace(design, 73), QRect(x0 - 1440, y0 + 7 * 840, 615, 735));
+    QCOMPARE(board::tilePlace(design, 100), QRect(x0 - 6480, y0 + 9 * 840, 615, 735));
+    // The origin moves the whole board.
+    const board::BoardDesign moved{x0 + 120, y0 - 840, {}};
+    QCOMPARE(board::tilePlace(moved, 73), QRect(x0 + 120 - 1440, y0 + 6 * 840, 615, 735));
 }
 
 void TestBoard::judgingAnswers_data() {
@@ -188,8 +195,12 @@ void TestBoard::slotsOfRows() {
 }
 
 void TestBoard::boardLooksAndPlaces() {
-    // The arithmetic screen's board: one large slot.
-    const board::BoardDesign design{6720, 240, {{50, QRect(7560, 2400, 1455, 735)}}};
+    // A board with one slot, as the arithmetic screen has: the table's first.
+    board::BoardDesign design = tenSlotDesign();
+    design.answerSlots.resize(1);
+    const int x0 = design.x0;
+    const int y0 = design.y0;
+    const QRect slotPlace = design.answerSlots.front().place;
     BoardWindow w(design);
     QCOMPARE(w.board->elements().indices().size(), std::size_t(101));
     QVERIFY(!w.board->elements().contains(101));
@@ -197,7 +208,7 @@ void TestBoard::boardLooksAndPlaces() {
     BoardLabel *tile = w.element(board::tileOfNumber(73));
     QCOMPARE(tile->objectName(), QStringLiteral("Label2(78)"));
     QCOMPARE(tile->caption(), QStringLiteral("73"));
-    QCOMPARE(tile->geometry(), twipsRect(6720 - 1440, 240 + 7 * 840, 615, 735));
+    QCOMPARE(tile->geometry(), twipsRect(x0 - 1440, y0 + 7 * 840, 615, 735));
     QCOMPARE(tile->palette().color(QPalette::Window), look::kPanelColour);
     QCOMPARE(tile->font().pixelSize(), pointsToPixels(26.25));
     QVERIFY(tile->font().bold());
@@ -207,7 +218,8 @@ void TestBoard::boardLooksAndPlaces() {
     QCOMPARE(tile->frameShape(), QFrame::Box);
 
     BoardLabel *slot = w.element(50);
-    QCOMPARE(slot->geometry(), twipsRect(7560, 2400, 1455, 735));
+    QCOMPARE(slot->geometry(),
+             twipsRect(slotPlace.x(), slotPlace.y(), slotPlace.width(), slotPlace.height()));
     QCOMPARE(slot->caption(), QString());
     QVERIFY(!slot->isEnabled());
     QCOMPARE(slot->palette().color(QPalette::Window), look::kSlotColour);

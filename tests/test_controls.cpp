@@ -40,6 +40,8 @@ private slots:
     void windowDesignSetsBorderAndButtons();
     void framePlacedOnTheScreen_data();
     void framePlacedOnTheScreen();
+    void placeAskedOfTheWindowManager_data();
+    void placeAskedOfTheWindowManager();
     void windowLargerThanTheScreenKeepsItsStartInView();
     void arabicTitlesStartLeftToRight_data();
     void arabicTitlesStartLeftToRight();
@@ -344,6 +346,27 @@ void TestControls::framePlacedOnTheScreen() {
     QFETCH(Qt::LayoutDirection, direction);
     QFETCH(QRect, placed);
     QCOMPARE(placedFrame(frame, area, direction), placed);
+}
+
+void TestControls::placeAskedOfTheWindowManager_data() {
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<int>("placement");
+    QTest::addColumn<QPoint>("asked");
+    // The menu's frame centred on a 1280x1024 screen.
+    QTest::addRow("client kept in place: inside the borders and under the title bar")
+        << QMargins(4, 30, 4, 4) << int(FramePlacement::ClientKeptInPlace) << QPoint(276, 272);
+    QTest::addRow("weston: the frame's corner")
+        << QMargins(6, 27, 6, 6) << int(FramePlacement::FrameAtPlaceAsked) << QPoint(272, 242);
+    QTest::addRow("no frame") << QMargins() << int(FramePlacement::ClientKeptInPlace)
+                              << QPoint(272, 242);
+}
+
+void TestControls::placeAskedOfTheWindowManager() {
+    QFETCH(QMargins, frame);
+    QFETCH(int, placement);
+    QFETCH(QPoint, asked);
+    const QRect outer(QPoint(272, 242), QSize(735, 573));
+    QCOMPARE(placeToAsk(outer, frame, FramePlacement(placement)), asked);
 }
 
 void TestControls::windowLargerThanTheScreenKeepsItsStartInView() {

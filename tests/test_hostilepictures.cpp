@@ -3,6 +3,7 @@
 // with the screen's message while Image5 keeps the picture it had, and loading
 // it never takes much more memory than the loader's decode limit.
 #include "countingscreen.h"
+#include "fixturebytes.h"
 #include "imagebox.h"
 #include "look.h"
 #include "modalanswers.h"
@@ -141,18 +142,6 @@ struct WithoutRootsReading {
     static constexpr uid_t kNobody = 65534;
 };
 
-QByteArray withU16(QByteArray data, qsizetype at, quint16 value, bool bigEndian = false) {
-    if (bigEndian)
-        qToBigEndian(value, data.data() + at);
-    else
-        qToLittleEndian(value, data.data() + at);
-    return data;
-}
-QByteArray withU32(QByteArray data, qsizetype at, quint32 value) {
-    qToLittleEndian(value, data.data() + at);
-    return data;
-}
-
 QImage redBlue(QSize size) {
     return halves(size, kRed, kBlue);
 }
@@ -209,25 +198,23 @@ QByteArray gifOfFrames(int frames) {
 // runs end the picture at once.
 QByteArray rleBitmap(qint32 width, qint32 height) {
     QByteArray out("BM");
-    const auto put32 = [&](quint32 v) { out += withU32(QByteArray(4, '\0'), 0, v); };
-    const auto put16 = [&](quint16 v) { out += withU16(QByteArray(2, '\0'), 0, v); };
     const quint32 pixelsAt = 14 + 40 + 2 * 4;
-    put32(pixelsAt + 6);
-    put32(0);
-    put32(pixelsAt);
-    put32(40);
-    put32(quint32(width));
-    put32(quint32(height));
-    put16(1);
-    put16(8);
-    put32(1); // run-length encoded, 8 bits
-    put32(6);
-    put32(2835);
-    put32(2835);
-    put32(2);
-    put32(2);
-    put32(kRed);
-    put32(kBlue);
+    put32(out, pixelsAt + 6);
+    put32(out, 0);
+    put32(out, pixelsAt);
+    put32(out, 40);
+    put32(out, quint32(width));
+    put32(out, quint32(height));
+    put16(out, 1);
+    put16(out, 8);
+    put32(out, 1); // run-length encoded, 8 bits
+    put32(out, 6);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 2);
+    put32(out, 2);
+    put32(out, kRed);
+    put32(out, kBlue);
     out += QByteArray("\x04\x00\x04\x01\x00\x01", 6); // 4 red, 4 blue, end of picture
     return out;
 }
@@ -476,6 +463,40 @@ void TestHostilePictures::chosenThroughTheDialog_data() {
             Outcome::TooLarge);
     shown("run-length bmp of 8000 x 4000", QStringLiteral("big.bmp"), rleBitmap(8000, 4000), none,
           none);
+    // Headers that lie about where the pixels are: libjpeg decodes by the
+    // first frame header and takes its memory before it meets the second, and
+    // Qt reads a bitmap whose offset points back into its headers as black.
+    refused("progressive jpeg claiming 8000 x 4000 before its own frame", QStringLiteral("two.jpg"),
+            withFrameClaimedFirst(progressiveJpeg(), 8000, 4000), Outcome::Damaged);
+    // A 32 MB metafile of eight pattern brushes of 8192 x 4096 pixels, which
+    // once took 1 GB, decoded whole while the file kept them.
+    shown("wmf of eight pattern brushes of 8192 x 4096", QStringLiteral("patterns.wmf"),
+          wmfOfLargePatterns(8), none, none);
+    // Metafiles whose drawing the reader once priced too low, so that they
+    // kept the screen busy for seconds, and the text was drawn to the end.
+    refused("wmf of 370 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(370), Outcome::TooLarge);
+    refused("wmf of 4000 ellipses of a pattern and a dashed pen", QStringLiteral("ellipses.wmf"),
+            wmfOfTexturedEllipses(4000), Outcome::TooLarge);
+    refused("wmf of 4 M Arabic letters", QStringLiteral("text.wmf"), wmfOfArabicText(4000000),
+            Outcome::TooLarge);
+    // Metafile bitmaps of the kinds the reader once drew as nothing at all.
+    shown("wmf of a run-length bitmap", QStringLiteral("runs.wmf"),
+          WmfBuilder()
+              .setWindowExt(200, 100)
+              .stretchDib(QRect(0, 0, 200, 100), {20, 10}, runLengthDib(redBlue({20, 10}), 8))
+              .plain(0));
+    refused(
+        "wmf of a bitmap of palette indices", QStringLiteral("indexed.wmf"),
+        WmfBuilder()
+            .setWindowExt(200, 100)
+            .stretchDib(QRect(0, 0, 200, 100), {20, 10}, WmfBuilder::dib(redBlue({20, 10}), {8}), 1)
+            .plain(0),
+        Outcome::Damaged);
+    refused("truncated bmp of 4000 x 4000 whose pixels start inside its headers",
+            QStringLiteral("black.bmp"),
+            withU32(bitmapHeader(4000, 4000, 32), 10, 14) + QByteArray(4 * 4000, '\0'),
+            Outcome::Damaged);
     shown("gif screen of 5000 x 5000 around a small picture", QStringLiteral("big.gif"),
           withU16(withU16(gif(), 6, 5000), 8, 5000), none, none);
     shown("gif of 20000 pictures", QStringLiteral("frames.gif"), gifOfFrames(20000));

@@ -1,3 +1,4 @@
+#include "fixturebytes.h"
 #include "picturefiles.h"
 #include "pictureloader.h"
 #include "wmf/wmfreader.h"
@@ -35,15 +36,6 @@ const char *name(Refusal refusal) {
         return "Damaged";
     }
     return "?";
-}
-
-void put16(QByteArray &out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray &out, quint32 v) {
-    put16(out, int(v & 0xFFFF));
-    put16(out, int(v >> 16));
 }
 
 QByteArray bmpFile() {
@@ -102,6 +94,8 @@ private slots:
     void refusesUnreadablePaths();
     void refusesLyingSizesBeforeDecoding_data();
     void refusesLyingSizesBeforeDecoding();
+    void refusesASecondJpegFrame_data();
+    void refusesASecondJpegFrame();
     void refusesMetafilesThatLie_data();
     void refusesMetafilesThatLie();
     void forgivesWhatIsSound_data();
@@ -113,6 +107,14 @@ private slots:
     void sizesMetafiles_data();
     void sizesMetafiles();
     void boundsTheDrawing();
+    void pricesSlowDrawing_data();
+    void pricesSlowDrawing();
+    void boundsTheTimeSpent();
+    void keepsPatternsAtThePicturesSize();
+    void boundsTheBitmapsKept_data();
+    void boundsTheBitmapsKept();
+    void decodesEachTextOnItsOwn_data();
+    void decodesEachTextOnItsOwn();
     void drawsTheSamples();
     void survivesFuzzerFindings();
 };
@@ -176,6 +178,16 @@ void TestPictureLoader::refusesTruncatedFiles_data() {
     QTest::addRow("gif, last data block missing") << gif().chopped(2) << Refusal::Damaged;
     QTest::addRow("jpeg, end marker missing") << jpegFile().chopped(2) << Refusal::Damaged;
     QTest::addRow("wmf, end record missing") << wmfPlain().chopped(6) << Refusal::Damaged;
+    // Its pixel offset points back into its own headers, which must not keep
+    // the missing rows from being seen.
+    for (const quint32 offset : {14, 14 + 39}) {
+        QByteArray pointsBack = bmpFile();
+        qToLittleEndian<quint32>(offset, pointsBack.data() + 10);
+        QTest::addRow("bmp, pixel offset %u inside its headers, one row given", offset)
+            << pointsBack.left(54 + 20 * 3) << Refusal::Damaged;
+        QTest::addRow("bmp, pixel offset %u inside its headers, whole", offset)
+            << pointsBack << Refusal::Damaged;
+    }
 }
 
 void TestPictureLoader::refusesTruncatedFiles() {
@@ -326,6 +338,21 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding_data() {
     QTest::addRow("ico whose directory and image disagree") << listed << Refusal::Damaged;
 
     QTest::addRow("wmf bitmap of 100000 x 100000") << wmfOfHugeBitmap() << Refusal::TooLarge;
+    // Sides of 31 bits, whose product times the bytes a pixel would overflow.
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    for (const auto &[kind, bitmap] : {std::pair{"uncompressed", WmfBuilder::dib(red, {8})},
+                                       std::pair{"run-length", runLengthDib(red, 8)}}) {
+        QByteArray widest = bitmap;
+        qToLittleEndian<qint32>(0x7FFFFFFF, widest.data() + 4);
+        qToLittleEndian<qint32>(0x7FFFFFFF, widest.data() + 8);
+        QTest::addRow("wmf %s bitmap of 2^31 - 1 x 2^31 - 1", kind)
+            << WmfBuilder()
+                   .setWindowExt(10, 10)
+                   .stretchDib(QRect(0, 0, 10, 10), {2, 2}, widest)
+                   .plain(0)
+            << Refusal::TooLarge;
+    }
 
     QTest::addRow("file larger than any picture may be")
         << QByteArray("BM") + QByteArray(pictureloader::kMaxDecodedBytes, '\0')
@@ -336,6 +363,26 @@ void TestPictureLoader::refusesLyingSizesBeforeDecoding() {
     QFETCH(QByteArray, data);
     QFETCH(Refusal, refusal);
     QCOMPARE(name(decode(data).refusal), name(refusal));
+}
+
+void TestPictureLoader::refusesASecondJpegFrame_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QImage small = halves({32, 16}, qRgb(255, 0, 0), qRgb(0, 0, 255));
+    QTest::addRow("progressive jpeg claiming 8000 x 4000 before its own frame")
+        << withFrameClaimedFirst(progressiveJpegFile(small), 8000, 4000);
+    QTest::addRow("jpeg claiming 8000 x 4000 before its own frame")
+        << withFrameClaimedFirst(jpegFile(), 8000, 4000);
+    QTest::addRow("jpeg claiming its own size in a second frame")
+        << withFrameClaimedFirst(jpegFile(), 32, 16);
+}
+
+void TestPictureLoader::refusesASecondJpegFrame() {
+    // libjpeg decodes by the first frame header, taking what it needs, and
+    // only then fails at the second: such a file is refused before libjpeg
+    // sees it, which would say so in a warning.
+    QFETCH(QByteArray, data);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(name(decode(data).refusal), "Damaged");
 }
 
 void TestPictureLoader::refusesMetafilesThatLie_data() {
@@ -397,6 +444,36 @@ void TestPictureLoader::refusesMetafilesThatLie_data() {
         << halfRedDrawing().placeable(QRect(5, 0, 0, 100), 96, 2);
     QTest::addRow("placeable with 0 units an inch")
         << halfRedDrawing().placeable(QRect(0, 0, 200, 100), 0, 2);
+    // Bitmaps the reader cannot decode: shown without them, the picture would
+    // be blank.
+    QImage four(2, 2, QImage::Format_RGB32);
+    four.fill(qRgb(255, 0, 0));
+    const QByteArray indexed = WmfBuilder::dib(four, {8});
+    QTest::addRow("bitmap of palette indices")
+        << WmfBuilder()
+               .setWindowExt(10, 10)
+               .stretchDib(QRect(0, 0, 10, 10), four.size(), indexed, 1)
+               .plain(0);
+    QTest::addRow("pattern brush of palette indices") << WmfBuilder()
+                                                             .setWindowExt(10, 10)
+                                                             .dibPatternBrush(indexed, 1)
+                                                             .selectObject(0)
+                                                             .rectangle(QRect(0, 0, 10, 10))
+                                                             .plain(1);
+    QByteArray png = WmfBuilder::dib(four);
+    qToLittleEndian<quint16>(0, png.data() + 14); // no bits a pixel: a PNG inside
+    qToLittleEndian<quint32>(5, png.data() + 16);
+    QTest::addRow("bitmap holding a png") << WmfBuilder()
+                                                 .setWindowExt(10, 10)
+                                                 .stretchDib(QRect(0, 0, 10, 10), four.size(), png)
+                                                 .plain(0);
+    QByteArray runsTopDown = runLengthDib(four, 8);
+    qToLittleEndian<qint32>(-2, runsTopDown.data() + 8);
+    QTest::addRow("run-length bitmap stored top row first")
+        << WmfBuilder()
+               .setWindowExt(10, 10)
+               .stretchDib(QRect(0, 0, 10, 10), four.size(), runsTopDown)
+               .plain(0);
     QByteArray badVersion = wmfPlaceable();
     qToLittleEndian<quint16>(0x0200, badVersion.data() + 22 + 4);
     QTest::addRow("placeable key over a broken header") << badVersion;
@@ -670,6 +747,24 @@ void TestPictureLoader::decodesBitmapKinds_data() {
         {32, true, {0x000000FF, 0x0000FF00, 0x00FF0000}});
     row("old header, 24 bits", four, {24, false, {}, true});
     row("old header, 8 bits with 3-byte colours", four, {8, false, {}, true});
+    // Runs, which Qt's BMP reader decodes.
+    for (const int bits : {8, 4})
+        QTest::addRow("%d bits in runs", bits)
+            << WmfBuilder()
+                   .setWindowExt(200, 100)
+                   .stretchDib(QRect(0, 0, 200, 100), four.size(), runLengthDib(four, bits))
+                   .plain(0)
+            << four;
+    QTest::addRow("pattern brush of 8 bits in runs")
+        << WmfBuilder()
+               .setWindowExt(200, 100)
+               .createPen(5, 0, 0)
+               .selectObject(0)
+               .dibPatternBrush(runLengthDib(four.scaled(200, 100), 8))
+               .selectObject(1)
+               .rectangle(QRect(0, 0, 200, 100))
+               .plain(2)
+        << four;
 }
 
 void TestPictureLoader::decodesBitmapKinds() {
@@ -755,6 +850,138 @@ void TestPictureLoader::boundsTheDrawing() {
     for (int i = 0; i < 200000; ++i)
         saves.saveDc();
     QCOMPARE(int(wmf::render(saves.plain(0)).status), int(wmf::Status::Ok));
+}
+
+void TestPictureLoader::pricesSlowDrawing_data() {
+    // Drawing the budget once priced too low: each row took seconds, and
+    // the first ones were drawn to the end.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addRow("370 ellipses of a 3 x 3 pattern and a dashed pen") << wmfOfTexturedEllipses(370);
+    QTest::addRow("4000 ellipses of a 3 x 3 pattern and a dashed pen, 56 KB")
+        << wmfOfTexturedEllipses(4000);
+    QTest::addRow("4 M Arabic letters") << wmfOfArabicText(4000000);
+}
+
+void TestPictureLoader::pricesSlowDrawing() {
+    QFETCH(QByteArray, data);
+    QElapsedTimer clock;
+    clock.start();
+    const wmf::Rendering rendering = wmf::render(data);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(int(rendering.status), int(wmf::Status::TooLarge));
+    // The time bound is the last resort; a busy machine is given a second.
+    QVERIFY2(elapsed < wmf::Limits().maxMilliseconds + 1000, qPrintable(QString::number(elapsed)));
+}
+
+void TestPictureLoader::boundsTheTimeSpent() {
+    // With the cost model out of the way, the clock alone stops a slow file:
+    // past the time given, it is refused as too large.
+    wmf::Limits limits;
+    limits.paintBudget = 1e12;
+    limits.maxMilliseconds = 200;
+    const QByteArray data = wmfOfTexturedEllipses(4000); // some 25 s of drawing
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(int(wmf::render(data, limits).status), int(wmf::Status::TooLarge));
+    QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+    // Given the time, the same drawing of a few of them is drawn.
+    limits.maxMilliseconds = 60000;
+    QCOMPARE(int(wmf::render(wmfOfTexturedEllipses(3), limits).status), int(wmf::Status::Ok));
+}
+
+void TestPictureLoader::keepsPatternsAtThePicturesSize() {
+    // Eight patterns of 8192 x 4096 pixels, a 32 MB file: decoded whole,
+    // they took 1 GB. Each is drawn from the picture's corner, so only its
+    // top left part, the picture's size, is kept, and drawn as it stands.
+    WmfBuilder b;
+    b.setWindowOrg(0, 0).setWindowExt(2048, 1000).createPen(5, 0, 0).selectObject(0);
+    const QByteArray pattern = stripedOneBitDib(8192, 4096);
+    for (int i = 1; i <= 8; ++i)
+        b.dibPatternBrush(pattern).selectObject(i).rectangle(QRect(0, 0, 2048, 1000));
+    const wmf::Rendering rendering = wmf::render(b.plain(9));
+    QCOMPARE(int(rendering.status), int(wmf::Status::Ok));
+    QCOMPARE(rendering.image.size(), QSize(2048, 1000));
+    // Stripes of eight rows, counted from the bitmap's bottom row.
+    for (const int y : {4, 12, 996}) {
+        const QRgb stripe = (4095 - y) / 8 % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+        QCOMPARE(QColor(at(rendering.image, 0.5, (y + 0.5) / 1000)), QColor(stripe));
+    }
+}
+
+void TestPictureLoader::boundsTheBitmapsKept_data() {
+    // Patterns of the size of a 2048 x 2048 picture, 16 MB each decoded.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("status");
+    const QByteArray pattern = stripedOneBitDib(2048, 2048);
+    const auto rounds = [&](int count, bool save, bool remove) {
+        WmfBuilder b;
+        b.setWindowOrg(0, 0).setWindowExt(2048, 2048).createBrush(0, qRgb(0, 255, 0));
+        for (int i = 0; i < count; ++i) {
+            const int slot = remove ? 1 : 1 + i;
+            b.dibPatternBrush(pattern).selectObject(slot).rectangle(QRect(0, 0, 2048, 2048));
+            if (save)
+                b.saveDc();
+            if (remove)
+                b.selectObject(0).deleteObject(slot);
+        }
+        return b.plain(remove ? 2 : 1 + count);
+    };
+    QTest::addRow("eight kept in the table")
+        << rounds(8, false, false) << int(wmf::Status::TooLarge);
+    QTest::addRow("eight deleted, each kept by a saved state")
+        << rounds(8, true, true) << int(wmf::Status::TooLarge);
+    QTest::addRow("twenty, each deleted after use")
+        << rounds(20, false, true) << int(wmf::Status::Ok);
+    QTest::addRow("four kept") << rounds(4, false, false) << int(wmf::Status::Ok);
+}
+
+void TestPictureLoader::boundsTheBitmapsKept() {
+    // The file, the picture and the patterns the file keeps are all held at
+    // once, and together must fit the limit; a pattern deleted and held
+    // nowhere else no longer counts.
+    // Time enough for the sanitizer build, whose decoding is slow: the
+    // memory alone is to decide.
+    QFETCH(QByteArray, data);
+    QFETCH(int, status);
+    wmf::Limits limits;
+    limits.maxMilliseconds = 60000;
+    QCOMPARE(int(wmf::render(data, limits).status), status);
+}
+
+void TestPictureLoader::decodesEachTextOnItsOwn_data() {
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("lead"); // the first byte of a two-byte character
+    QTest::addRow("Shift_JIS") << 128 << QByteArray("\x82");
+    QTest::addRow("Korean") << 129 << QByteArray("\xB0");
+    QTest::addRow("GBK") << 134 << QByteArray("\xB0");
+    QTest::addRow("Big5") << 136 << QByteArray("\xA4");
+}
+
+void TestPictureLoader::decodesEachTextOnItsOwn() {
+    // A text record that ends in half a character, drawn outside the
+    // picture, and then "AB" inside it: "AB" is drawn as if alone, though
+    // its "A" could end the character the first record began.
+    QFETCH(int, charset);
+    QFETCH(QByteArray, lead);
+    const auto drawing = [&](const QList<std::pair<QPoint, QByteArray>> &texts) {
+        WmfBuilder b;
+        b.setWindowExt(200, 100)
+            .createFont(-40, "DejaVu Sans", charset)
+            .selectObject(0)
+            .setTextColor(qRgb(0, 0, 255))
+            .setBkMode(1);
+        for (const auto &[at, text] : texts)
+            b.extTextOut(at, text);
+        const wmf::Rendering rendering = wmf::render(b.plain(1));
+        if (rendering.status != wmf::Status::Ok)
+            qFatal("a text drawing refused");
+        return rendering.image;
+    };
+    const QImage alone = drawing({{{10, 10}, "AB"}});
+    QVERIFY(alone != drawing({}));
+    // The lead byte and "A" do make one character of this code page.
+    QVERIFY(alone != drawing({{{10, 10}, lead + "AB"}}));
+    QCOMPARE(drawing({{{-1000, -1000}, "x" + lead}, {{10, 10}, "AB"}}), alone);
 }
 
 void TestPictureLoader::drawsTheSamples() {

@@ -1,4 +1,5 @@
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
 #include "sound/soundbank.h"
@@ -6,8 +7,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -110,9 +113,9 @@ bool writeFile(const QString &path, const QByteArray &content) {
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// The name under which a player finds `path`, relative to the application folder.
+// The name under which a player finds `path`, relative to the sound folder.
 QString nameFor(const QString &path) {
-    return QLatin1Char('\\') + QDir(QCoreApplication::applicationDirPath())
+    return QLatin1Char('\\') + QDir(MediaPlayer::soundFolder())
                                    .relativeFilePath(path)
                                    .replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
@@ -165,10 +168,14 @@ private slots:
     void decodingStopsAtMaxSeconds();
     void brokenFileDecodesToNothingOrBoundedSound_data();
     void brokenFileDecodesToNothingOrBoundedSound();
+    void cuesAreNamedForTheirPurpose_data();
+    void cuesAreNamedForTheirPurpose();
+    void everyCueHasItsOwnFile();
     void programSoundsDecode();
 
-    void pathForIsUnderApplicationFolder_data();
-    void pathForIsUnderApplicationFolder();
+    void pathForIsUnderSoundFolder_data();
+    void pathForIsUnderSoundFolder();
+    void soundFolderIsTheFirstHoldingTheCues();
     void requestsAreSignalledBeforeReturning();
     void requestsWithoutSoundServerReturnAtOnceSilently();
     void idleOutputDoesNotWakeUp();
@@ -293,8 +300,45 @@ void TestSound::brokenFileDecodesToNothingOrBoundedSound() {
     QVERIFY2(pcm->seconds() <= atMostSeconds, qPrintable(QString::number(pcm->samples.size())));
 }
 
+void TestSound::cuesAreNamedForTheirPurpose_data() {
+    QTest::addColumn<QString>("cue");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("right answer") << cues::rightAnswer() << QStringLiteral("\\2.mp3");
+    QTest::addRow("wrong answer") << cues::wrongAnswer() << QStringLiteral("\\4.mp3");
+    QTest::addRow("number 1") << cues::number(1) << QStringLiteral("\\wav\\1.mp3");
+    QTest::addRow("number 7") << cues::number(7) << QStringLiteral("\\wav\\7.mp3");
+    QTest::addRow("number 50") << cues::number(50) << QStringLiteral("\\wav\\50.mp3");
+    QTest::addRow("no number 0") << cues::number(0) << QString();
+    QTest::addRow("no number 51") << cues::number(51) << QString();
+    QTest::addRow("no such purpose") << cues::fileFor(QStringLiteral("number")) << QString();
+}
+
+void TestSound::cuesAreNamedForTheirPurpose() {
+    QFETCH(QString, cue);
+    QFETCH(QString, name);
+    QCOMPARE(cue, name);
+}
+
+void TestSound::everyCueHasItsOwnFile() {
+    // The counting screen's voices run 1 to 50 with no gap, beside the two
+    // answer cues; no two purposes share a file or a name.
+    for (int n = 1; n <= 50; ++n)
+        QVERIFY2(!cues::number(n).isEmpty(), qPrintable(QString::number(n)));
+    const QStringList names = cues::names();
+    QCOMPARE(names.size(), qsizetype(cues::table().size()));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QSet<QString> purposes;
+    for (const cues::Cue &cue : cues::table())
+        purposes.insert(QString::fromLatin1(cue.purpose));
+    QCOMPARE(purposes.size(), names.size());
+    QVERIFY(names.contains(cues::rightAnswer()));
+    QVERIFY(names.contains(cues::wrongAnswer()));
+}
+
 void TestSound::programSoundsDecode() {
-    for (const QString &name : MediaPlayer::soundNames()) {
+    // Every cue of the table is a file in the build's sound folder: a cue
+    // left out of the build's copy fails here.
+    for (const QString &name : cues::names()) {
         QString relative = name;
         const QString path = QStringLiteral(KELVARO_APP_DIR) + relative.replace('\\', '/');
         const std::optional<Pcm> pcm = decodeMp3(path, AudioOutput::rate);
@@ -305,17 +349,43 @@ void TestSound::programSoundsDecode() {
     }
 }
 
-void TestSound::pathForIsUnderApplicationFolder_data() {
+void TestSound::pathForIsUnderSoundFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("relative");
     QTest::addRow("right-answer cue") << QStringLiteral("\\2.mp3") << QStringLiteral("/2.mp3");
     QTest::addRow("voice cue") << QStringLiteral("\\wav\\7.mp3") << QStringLiteral("/wav/7.mp3");
 }
 
-void TestSound::pathForIsUnderApplicationFolder() {
+void TestSound::pathForIsUnderSoundFolder() {
     QFETCH(QString, name);
     QFETCH(QString, relative);
-    QCOMPARE(MediaPlayer::pathFor(name), QCoreApplication::applicationDirPath() + relative);
+    QCOMPARE(MediaPlayer::pathFor(name), MediaPlayer::soundFolder() + relative);
+    // The test lies outside the program's folder and finds the build's sounds
+    // through KELVARO_SOUND_DIR.
+    QVERIFY(QFileInfo::exists(MediaPlayer::pathFor(cues::rightAnswer())));
+}
+
+void TestSound::soundFolderIsTheFirstHoldingTheCues() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString installed = root.filePath(QStringLiteral("installed"));
+    const QString beside = root.filePath(QStringLiteral("beside"));
+    const QString setting = root.filePath(QStringLiteral("setting"));
+    const QString cue = QLatin1Char('/') + cues::fileFor(QStringLiteral("right-answer"));
+    const QStringList order{setting, beside, installed};
+    for (const QString &folder : order)
+        QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), QString());
+    // A folder with other files but not the cue does not count.
+    QVERIFY(writeFile(setting + QStringLiteral("/other.mp3"), fixture(mono22050)));
+    QVERIFY(writeFile(installed + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), installed);
+    QVERIFY(writeFile(beside + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), beside);
+    QVERIFY(writeFile(setting + cue, fixture(mono22050)));
+    QCOMPARE(MediaPlayer::firstSoundFolder(order), setting);
+    // An unset place (an empty variable) is passed over.
+    QCOMPARE(MediaPlayer::firstSoundFolder({QString(), beside}), beside);
 }
 
 void TestSound::requestsAreSignalledBeforeReturning() {

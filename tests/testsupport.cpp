@@ -28,25 +28,36 @@ void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs) {
     timer->start();
 }
 
+SeenMessageBox seenBox(const QMessageBox *box) {
+    SeenMessageBox seen;
+    seen.seen = true;
+    seen.text = box->text();
+    seen.title = box->windowTitle();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+    if (QPushButton *def = box->defaultButton())
+        seen.defaultButton = box->standardButton(def);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        seen.textAlignment = label->alignment();
+    seen.direction = box->layoutDirection();
+    seen.modal = box->isModal();
+    return seen;
+}
+
+SeenMessageBox answerBox(QMessageBox *box, QMessageBox::StandardButton button) {
+    const SeenMessageBox seen = seenBox(box);
+    if (QAbstractButton *target = box->button(button))
+        target->click();
+    return seen;
+}
+
 std::shared_ptr<SeenMessageBox> answerNextMessageBox(QMessageBox::StandardButton button) {
     auto seen = std::make_shared<SeenMessageBox>();
     answerNextModal([seen, button](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
             return;
-        seen->seen = true;
-        seen->text = box->text();
-        seen->title = box->windowTitle();
-        seen->icon = box->icon();
-        seen->buttons = box->standardButtons();
-        if (QPushButton *def = box->defaultButton())
-            seen->defaultButton = box->standardButton(def);
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            seen->textAlignment = label->alignment();
-        seen->direction = box->layoutDirection();
-        seen->modal = box->isModal();
-        if (QAbstractButton *target = box->button(button))
-            target->click();
+        *seen = answerBox(box, button);
     });
     return seen;
 }

@@ -21,6 +21,11 @@ struct SeenMessageBox {
     bool modal = false;
 };
 
+// What `box` shows, read as a test answers it (`seen` set).
+SeenMessageBox seenBox(const QMessageBox *box);
+// Presses `button` on the box (when it has one) and returns what it showed.
+SeenMessageBox answerBox(QMessageBox *box, QMessageBox::StandardButton button);
+
 // Call before the statement that opens a modal widget: a short repeating timer
 // waits for the next active modal widget and hands it to `answer`, once. The
 // poller gives up after `timeoutMs`.

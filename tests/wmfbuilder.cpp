@@ -1,21 +1,12 @@
 #include "wmfbuilder.h"
 
+#include "fixturebytes.h"
+
 #include <QtEndian>
 
 #include <bit>
 
 namespace {
-
-void put16(QByteArray &out, int value) {
-    const quint16 v = quint16(value);
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void put32(QByteArray &out, quint32 value) {
-    put16(out, int(value & 0xFFFF));
-    put16(out, int(value >> 16));
-}
 
 // A colour as the two words of a COLORREF: 0x00BBGGRR.
 QList<int> colourWords(QRgb rgb) {
@@ -436,4 +427,17 @@ QList<std::pair<QString, QByteArray>> sampleMetafiles() {
         {QStringLiteral("text-plain.wmf"), text.plain(2)},
         {QStringLiteral("bitmaps-placeable.wmf"), bitmaps.placeable(QRect(0, 0, 200, 100), 96, 1)},
     };
+}
+
+WmfBuilder &WmfBuilder::stretchDib(const QRect &target, QSize size, const QByteArray &bitmap,
+                                   int usage) {
+    const QList<int> words{0x0020,
+                           0x00CC, // SRCCOPY
+                           usage,          size.height(), size.width(), 0, 0, target.height(),
+                           target.width(), target.top(),  target.left()};
+    return record(0x0F43, words + wordsOf(bitmap));
+}
+
+WmfBuilder &WmfBuilder::dibPatternBrush(const QByteArray &bitmap, int usage) {
+    return record(0x0142, QList<int>{5, usage} + wordsOf(bitmap));
 }

@@ -71,6 +71,11 @@ public:
     static QByteArray dib(const QImage &image, const DibFormat &format = {});
     // StretchDIB of a bitmap already laid out, `size` pixels, over `target`.
     WmfBuilder &stretchDib(const QRect &target, QSize size, const QByteArray &dib);
+    // The same with the colour table's use given: 1 for indices into the
+    // logical palette (DIB_PAL_COLORS) instead of colours.
+    WmfBuilder &stretchDib(const QRect &target, QSize size, const QByteArray &dib, int usage);
+    // DibCreatePatternBrush of a bitmap already laid out.
+    WmfBuilder &dibPatternBrush(const QByteArray &dib, int usage = 0);
 
 private:
     WmfBuilder &poly(quint16 function, const QList<QPoint> &points);

@@ -62,9 +62,16 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# The files and their purposes, from the program's one list of cues.
+cue_list=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../common/sound/cues.txt
 files=()
-for n in $(seq 1 50); do files+=("wav/$n.mp3"); done
-files+=(2.mp3 4.mp3)
+declare -A purpose=()
+while read -r p f; do
+    [[ -z $p || $p == \#* ]] && continue
+    files+=("$f")
+    purpose[$f]=$p
+done < "$cue_list"
+((${#files[@]})) || { echo "check-sounds: no cues in $cue_list" >&2; exit 2; }
 
 printf '%-11s %8s %7s %7s %7s %7s %5s  %s\n' \
     file "dur(s)" "peak" "start" "tail" "bytes" kbps result
@@ -72,9 +79,9 @@ failed=0
 voice_bytes=0
 for f in "${files[@]}"; do
     path=$dir/$f
-    case $f in
-        2.mp3) max=0.7 ;;
-        4.mp3) max=0.8 ;;
+    case ${purpose[$f]} in
+        right-answer) max=0.7 ;;
+        wrong-answer) max=0.8 ;;
         *) max=2.5 ;;
     esac
     if [[ ! -s $path ]]; then
@@ -83,7 +90,7 @@ for f in "${files[@]}"; do
         continue
     fi
     bytes=$(stat -c %s "$path")
-    [[ $f == wav/* ]] && voice_bytes=$((voice_bytes + bytes))
+    [[ ${purpose[$f]} == number-* ]] && voice_bytes=$((voice_bytes + bytes))
 
     if ! lame --quiet --decode "$path" "$tmp/d.wav" 2>/dev/null; then
         printf '%-11s %8s %7s %7s %7s %7s %5s  %s\n' "$f" - - - - "$bytes" - "FAIL: cannot decode"

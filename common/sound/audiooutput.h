@@ -11,15 +11,9 @@
 // 44100 Hz) opened at start-up and kept open for the whole run, driven through
 // libpulse's threaded main loop. PipeWire desktops serve the same protocol.
 //
-// Why libpulse rather than Qt's QAudioSink or SDL2: QAudioSink lost about half
-// the cues once stopped and restarted, and underran when a kept-open sink was
-// fed in small chunks; libpulse gives the server-side flush that a cut-off
-// needs, with nothing between us and the server. Measured against a
-// PulseAudio null sink on the development machine (a busy shared one), in an
-// unoptimised build, over six runs of 38 cues: the server had a cue's first
-// sample 0.75-0.86 ms (median of each run) after play(), 7 ms at worst; every
-// cue, ten in a row, twenty cutting each other off, one after fifty stops, was
-// recorded whole or cut off where it was asked to be.
+// libpulse, rather than Qt's audio classes, for the server-side flush that
+// cutting off a cue needs, with nothing between us and the server (the reasons
+// and the measurements are in docs/sound-output.md).
 //
 // A cue is scaled and written to the stream whole, at once, straight into the
 // server's shared memory (cues longer than 20 s go in pieces as the server asks

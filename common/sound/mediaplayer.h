@@ -19,11 +19,21 @@ public:
     void play(const QString &name);
     void stop();
 
-    // The application folder followed by name, its backslashes turned into
+    // The sound folder followed by name, its backslashes turned into
     // directory separators.
     static QString pathFor(const QString &name);
-    // The names of the program's sound files.
-    static QStringList soundNames();
+    // Where the program's sound files are: the first of these folders that
+    // holds the right-answer cue, found once for the run:
+    //   1. the folder in the environment variable KELVARO_SOUND_DIR, when set
+    //      (the tests set it, their executables lying elsewhere, so that they
+    //      play the build's sounds even where Kelvaro is installed too),
+    //   2. the executable's folder (the build tree's bin/, the installed
+    //      lib/kelvaro, or an installed tree moved elsewhere),
+    //   3. the installed place (the install prefix's lib/kelvaro).
+    // The executable's folder when none does (then nothing sounds).
+    static QString soundFolder();
+    // The first of `folders` that holds the right-answer cue; empty if none.
+    static QString firstSoundFolder(const QStringList &folders);
     // Opens the sound output and decodes all the program's sound files in the
     // background, so that the first cues play at once. Called once from main().
     static void prepare();
@@ -32,13 +42,6 @@ public:
     int voice() const { return voice_; }
     // How many players are alive: each is a voice that can sound.
     static int liveVoices();
-
-    // The player's fixed settings.
-    int volume() const { return 50; } // of 100
-    bool autoStart() const { return true; }
-    int playCount() const { return 1; }
-    bool mute() const { return false; }
-    bool errorDialogs() const { return false; }
 
 signals:
     // Emitted on every request, before play() and stop() return, whether or not

@@ -1,7 +1,11 @@
 #include "dib.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace wmf {
 namespace {
@@ -17,7 +21,32 @@ qint32 i32(const uchar *p) {
 }
 
 constexpr quint32 kBiRgb = 0;
+constexpr quint32 kBiRle8 = 1;
+constexpr quint32 kBiRle4 = 2;
 constexpr quint32 kBiBitFields = 3;
+
+void put32(QByteArray &out, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A run-length bitmap, decoded by Qt's BMP reader: given a file header that
+// says where its runs start, it reads the bitmap as a file. Null when the
+// reader cannot.
+QImage runLengthImage(QByteArrayView data, qint64 pixelsAt, qint64 maxDecodedBytes) {
+    QByteArray file("BM");
+    put32(file, quint32(14 + data.size()));
+    put32(file, 0);
+    put32(file, quint32(14 + pixelsAt));
+    file.append(data);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(std::max<qint64>(1, maxDecodedBytes >> 20)));
+    const QImage image = reader.read();
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+}
 
 // One colour channel of a bit-field pixel, widened to eight bits.
 struct Channel {
@@ -41,7 +70,8 @@ struct Channel {
 
 } // namespace
 
-Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels) {
+Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, bool pixels,
+              QSize most) {
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
     const qint64 size = data.size();
     if (size < 12)
@@ -87,12 +117,16 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         return {{}, DibStatus::Damaged};
     const bool bottomUp = height > 0;
     height = height < 0 ? -height : height;
+    const bool runLength =
+        (bitCount == 8 && compression == kBiRle8) || (bitCount == 4 && compression == kBiRle4);
+    if (runLength && !bottomUp)
+        return {{}, DibStatus::Damaged}; // runs are stored bottom row first only
     switch (bitCount) {
     case 1:
     case 4:
     case 8:
     case 24:
-        if (compression != kBiRgb)
+        if (compression != kBiRgb && !runLength)
             return {{}, compression <= 5 ? DibStatus::Unsupported : DibStatus::Damaged};
         break;
     case 16:
@@ -105,7 +139,20 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     default:
         return {{}, DibStatus::Damaged};
     }
-    if (width * height > maxDecodedBytes / 4)
+    // What decoding takes at once: the part kept, and for 1, 8 or 24 bits the
+    // copy of its rows that Qt converts; for runs instead Qt's copy of the
+    // record as a file and its whole picture, of one byte a pixel and then of
+    // four.
+    const qint64 keptWidth = most.isValid() ? std::min<qint64>(width, most.width()) : width;
+    const qint64 keptHeight = most.isValid() ? std::min<qint64>(height, most.height()) : height;
+    // (Each side fits 31 bits, so that their product does not overflow; a
+    // multiple of it might, and is only taken once the product is known small.)
+    const int copyBytes = bitCount == 24 ? 3 : bitCount == 8 || bitCount == 1 ? 1 : 0;
+    const bool tooLarge =
+        runLength ? width * height > maxDecodedBytes / 5 ||
+                        size + width * height * 5 + keptWidth * keptHeight * 4 > maxDecodedBytes
+                  : keptWidth * keptHeight > maxDecodedBytes / (4 + copyBytes);
+    if (tooLarge)
         return {{}, DibStatus::TooLarge};
 
     if (bitCount <= 8) {
@@ -117,12 +164,21 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
         entrySize = 2;
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
     const qint64 pixelsAt = qint64(headerSize) + masksSize + colours * entrySize;
-    if (pixelsAt + stride * height > size)
+    // Runs take what they take, up to their end; the colour table must be there.
+    if (pixelsAt + (runLength ? 0 : stride * height) > size)
         return {{}, DibStatus::Damaged};
     if (paletteIndices)
         return {{}, DibStatus::Unsupported}; // no logical palette to look the indices up in
     if (!pixels)
         return {{}, DibStatus::Ok, bottomUp};
+    if (runLength) {
+        QImage image = runLengthImage(data, pixelsAt, maxDecodedBytes);
+        if (image.isNull())
+            return {{}, DibStatus::Damaged};
+        if (keptWidth < width || keptHeight < height)
+            image = image.copy(0, 0, int(keptWidth), int(keptHeight));
+        return {image, DibStatus::Ok, bottomUp};
+    }
 
     QList<QRgb> table;
     if (bitCount <= 8) {
@@ -144,25 +200,38 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
-    QImage image(int(width), int(height), QImage::Format_RGB32);
+    // Rows of a layout Qt has a format for are copied as they are, and Qt
+    // converts them.
+    const QImage::Format copied = bitCount == 1    ? QImage::Format_Mono
+                                  : bitCount == 8  ? QImage::Format_Indexed8
+                                  : bitCount == 24 ? QImage::Format_BGR888
+                                                   : QImage::Format_Invalid;
+    if (copied != QImage::Format_Invalid) {
+        QImage rows(int(keptWidth), int(keptHeight), copied);
+        if (rows.isNull())
+            return {{}, DibStatus::TooLarge};
+        if (bitCount <= 8)
+            rows.setColorTable(table);
+        const qint64 length = std::min<qint64>(stride, rows.bytesPerLine());
+        for (qint64 row = 0; row < keptHeight; ++row)
+            std::memcpy(rows.scanLine(int(row)),
+                        bytes + pixelsAt + stride * (bottomUp ? height - 1 - row : row),
+                        size_t(length));
+        QImage image = rows.convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return {{}, DibStatus::TooLarge};
+        return {image, DibStatus::Ok, bottomUp};
+    }
+    QImage image(int(keptWidth), int(keptHeight), QImage::Format_RGB32);
     if (image.isNull())
         return {{}, DibStatus::TooLarge};
-    for (qint64 row = 0; row < height; ++row) {
+    for (qint64 row = 0; row < keptHeight; ++row) {
         const uchar *line = bytes + pixelsAt + stride * (bottomUp ? height - 1 - row : row);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(row)));
-        for (qint64 x = 0; x < width; ++x) {
+        for (qint64 x = 0; x < keptWidth; ++x) {
             switch (bitCount) {
-            case 1:
-                out[x] = table[(line[x / 8] >> (7 - x % 8)) & 1];
-                break;
             case 4:
                 out[x] = table[(line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF];
-                break;
-            case 8:
-                out[x] = table[line[x]];
-                break;
-            case 24:
-                out[x] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
                 break;
             case 16: {
                 const quint32 pixel = u16(line + 2 * x);

@@ -2,6 +2,7 @@
 
 #include "dib.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -31,11 +32,22 @@ constexpr int kMaxSavedStates = 1024;
 // outside it (128 times the largest picture), as the raster engine's time
 // grows with a shape's whole extent, seen or not.
 constexpr double kCoordLimit = 1 << 18;
-// What the raster engine spends, in units of one pixel filled, measured: on
-// each scanline a filled shape spans, visible or not, and on each pixel of an
-// outline's length.
+// What the raster engine spends, in units of one pixel filled with a solid
+// colour, measured: on each scanline a filled shape spans, visible or not,
+// and on each pixel of an outline's length, more for each pixel of the pen's
+// width. A pattern or a hatch costs several times a solid colour on each
+// pixel, as does a dashed pen on each pixel of its length; antialiased edges
+// of curves and slanted lines double the cost of what they fill.
 constexpr double kRowCost = 300;
-constexpr double kOutlineCost = 100;
+constexpr double kOutlineCost = 150;
+constexpr double kPenWidthCost = 50;
+constexpr double kTexturedCost = 7;
+constexpr double kDashedCost = 4;
+constexpr double kCurvedCost = 2;
+// Text costs on each character laid out (shaping Arabic takes some 0.5 us a
+// letter, whatever its size) and on each pixel of its size.
+constexpr double kCharacterCost = 4000;
+constexpr double kCharacterPixelCost = 75;
 // Work that the paint budget does not see, bounded for the whole file: the
 // characters of text laid out, and the pixels of bitmaps decoded.
 constexpr qint64 kMaxTextCharacters = 1 << 22;
@@ -154,7 +166,9 @@ struct Brush {
     quint16 style = 0;
     QColor colour = Qt::white;
     quint16 hatch = 0;
-    QImage pattern;
+    // Shared by every copy of the brush: in the object table, selected, and
+    // in saved states. Its bytes count as kept for as long as any holds it.
+    std::shared_ptr<const QImage> pattern;
 };
 
 struct Font {
@@ -316,10 +330,13 @@ const char *codecFor(quint8 charset) {
 class Player {
 public:
     Player(QByteArrayView data, const Layout &layout, const Limits &limits, const Frame &frame,
-           QPainter *painter)
-        : data_(data), layout_(layout), limits_(limits), frame_(frame), painter_(painter),
-          objects_(layout.objectCount) {
+           const QElapsedTimer &clock, QPainter *painter)
+        : data_(data), layout_(layout), limits_(limits), frame_(frame), clock_(clock),
+          painter_(painter), objects_(layout.objectCount) {
         budget_ = limits.paintBudget * double(frame.size.width()) * frame.size.height() + 1e6;
+        // The file stays in memory while it is played, and so does the picture.
+        heldBytes_ =
+            data.size() + (painter ? 4 * qint64(frame.size.width()) * frame.size.height() : 0);
         if (layout.placeable) {
             state_.windowOrg = layout.boundingBox.topLeft();
             state_.windowExt = {layout.boundingBox.width(), layout.boundingBox.height()};
@@ -346,6 +363,10 @@ public:
             const quint16 function = u16(bytes + at + 4);
             if (function == kEof)
                 break;
+            // However the cost model prices what the records draw, the
+            // program must not stay busy with one file for long.
+            if (clock_.hasExpired(limits_.maxMilliseconds))
+                refuse(Status::TooLarge);
             record(function, Params(bytes + at + 6, words - kRecordHeaderWords));
             at += 2 * words;
         }
@@ -556,19 +577,35 @@ private:
     void dibPatternBrush(const Params &p) {
         Brush brush;
         brush.style = 3; // BS_PATTERN
-        const Dib dib = bitmap(p.rest(2), p.w(1) == 1);
-        if (dib.status == DibStatus::Ok)
-            brush.pattern = dib.image;
-        else
-            brush.style = 0; // drawn as a solid brush of the default colour
+        // The pattern's origin is the picture's corner: no more of it than
+        // the picture's size is ever seen. When measuring, the picture is at
+        // most maxSide on each side.
+        const QSize most = painter_ ? frame_.size : QSize(limits_.maxSide, limits_.maxSide);
+        const QImage image = bitmap(p.rest(2), p.w(1) == 1, most).image;
+        if (!image.isNull()) {
+            const qint64 bytes = image.sizeInBytes();
+            *keptBytes_ += bytes;
+            brush.pattern = std::shared_ptr<const QImage>(
+                new QImage(image), [kept = keptBytes_, bytes](const QImage *pattern) {
+                    *kept -= bytes;
+                    delete pattern;
+                });
+        }
         brush.colour = Qt::gray;
         create(std::move(brush));
     }
 
-    // A bitmap of a record, checked; decoded only when drawing.
-    Dib bitmap(QByteArrayView bytes, bool paletteIndices) {
-        Dib dib = decodeDib(bytes, limits_.maxBitmapBytes, paletteIndices, painter_ != nullptr);
-        if (dib.status == DibStatus::Damaged)
+    // A bitmap of a record, checked; decoded only when drawing, at most the
+    // `most` part of it. One that cannot be decoded refuses the file: drawn
+    // without it, the picture would be blank where the file means it to show.
+    // Decoding may take what the file, the picture and the patterns kept
+    // leave of limits_.maxHeldBytes, divided by `copies` when the drawing
+    // takes further copies of the bitmap.
+    Dib bitmap(QByteArrayView bytes, bool paletteIndices, QSize most = {}, int copies = 1) {
+        const qint64 allowed = (limits_.maxHeldBytes - heldBytes_ - *keptBytes_) / copies;
+        Dib dib = decodeDib(bytes, std::max<qint64>(0, allowed), paletteIndices,
+                            painter_ != nullptr, most);
+        if (dib.status == DibStatus::Damaged || dib.status == DibStatus::Unsupported)
             refuse(Status::Damaged);
         if (dib.status == DibStatus::TooLarge)
             refuse(Status::TooLarge);
@@ -646,10 +683,11 @@ private:
 
     // Drawing ---------------------------------------------------------------
 
-    // Counts the cost of drawing a shape of `bounds` (its whole extent, and
-    // `extra` for its outline) against the budget; when measuring, extends
-    // the extent drawn instead. Returns whether there is anything to draw.
-    bool charge(const QRectF &bounds, double extra = 0) {
+    // Counts the cost of drawing a shape of `bounds` (its whole extent, each
+    // pixel of it visible at `perPixel`, and `extra` for its outline) against
+    // the budget; when measuring, extends the extent drawn instead. Returns
+    // whether there is anything to draw.
+    bool charge(const QRectF &bounds, double extra = 0, double perPixel = 1) {
         if (!painter_) {
             minX_ = std::min(minX_, bounds.left());
             minY_ = std::min(minY_, bounds.top());
@@ -658,7 +696,8 @@ private:
             return false;
         }
         const QRectF visible = bounds.intersected(QRectF(QPointF(0, 0), frame_.size));
-        spend(visible.width() * visible.height() + kRowCost * bounds.height() + extra + 16);
+        spend(visible.width() * visible.height() * perPixel + kRowCost * bounds.height() + extra +
+              16);
         return true;
     }
 
@@ -668,7 +707,13 @@ private:
             refuse(Status::TooLarge);
     }
 
-    static double edgeCost(const QPolygonF &points, bool closed) {
+    // The cost of an outline of `length` pixels with the current pen.
+    double outlineCost(double length) const {
+        const int style = state_.pen.style & 0x0F;
+        const bool dashed = style >= 1 && style <= 4; // PS_DASH to PS_DASHDOTDOT
+        return length * (kOutlineCost + kPenWidthCost * penWidth()) * (dashed ? kDashedCost : 1);
+    }
+    double edgeCost(const QPolygonF &points, bool closed) const {
         double length = 0;
         for (qsizetype i = 1; i <= points.size(); ++i) {
             if (i == points.size() && !closed)
@@ -676,10 +721,17 @@ private:
             const QPointF d = points[i % points.size()] - points[i - 1];
             length += std::abs(d.x()) + std::abs(d.y());
         }
-        return kOutlineCost * length;
+        return outlineCost(length);
     }
-    static double edgeCost(const QRectF &rect) {
-        return kOutlineCost * 2 * (rect.width() + rect.height());
+    double edgeCost(const QRectF &rect) const {
+        return outlineCost(2 * (rect.width() + rect.height()));
+    }
+    // The cost of a pixel filled with the current brush, in a shape of
+    // antialiased edges when `curved`.
+    double fillCost(bool curved) const {
+        const Qt::BrushStyle style = brush().style();
+        const bool textured = style != Qt::SolidPattern && style != Qt::NoBrush;
+        return (textured ? kTexturedCost : 1) * (curved ? kCurvedCost : 1);
     }
 
     QPen pen() const {
@@ -734,8 +786,8 @@ private:
         case 3:
         case 5:
         case 6:
-            if (!brush.pattern.isNull())
-                return QBrush(brush.pattern);
+            if (brush.pattern)
+                return QBrush(*brush.pattern);
             return QBrush(brush.colour);
         default:
             return QBrush(brush.colour);
@@ -767,7 +819,8 @@ private:
 
     void fillShape(Shape shape, const QRectF &rect) {
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect),
+                    fillCost(shape == Shape::Ellipse)))
             return;
         prepare(true, true);
         if (shape == Shape::Rectangle)
@@ -781,7 +834,7 @@ private:
         const double rx = std::min(std::abs(p.s(1)) * scaleX() / 2, rect.width() / 2);
         const double ry = std::min(std::abs(p.s(0)) * scaleY() / 2, rect.height() / 2);
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect), fillCost(true)))
             return;
         prepare(true, true);
         painter_->drawRoundedRect(rect, rx, ry);
@@ -807,7 +860,8 @@ private:
         if (span == 0)
             span = 5760;
         const double width = penWidth();
-        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect)))
+        if (!charge(rect.adjusted(-width, -width, width, width), edgeCost(rect),
+                    function == kArc ? 1 : fillCost(true)))
             return;
         prepare(true, function != kArc);
         if (function == kArc)
@@ -833,7 +887,7 @@ private:
             return;
         const double width = penWidth();
         if (!charge(polygon.boundingRect().adjusted(-width, -width, width, width),
-                    edgeCost(polygon, closed)))
+                    edgeCost(polygon, closed), closed ? fillCost(true) : 1))
             return;
         if (closed) {
             prepare(true, true);
@@ -865,8 +919,8 @@ private:
             path.addPolygon(polygon);
             path.closeSubpath();
         }
-        if (path.isEmpty() ||
-            !charge(path.boundingRect().adjusted(-width, -width, width, width), cost))
+        if (path.isEmpty() || !charge(path.boundingRect().adjusted(-width, -width, width, width),
+                                      cost, fillCost(true)))
             return;
         prepare(true, true);
         painter_->drawPath(path);
@@ -893,13 +947,16 @@ private:
         text_(QPointF(p.s(1), p.s(0)), text, options, rect);
     }
 
+    // Each record's text on its own: half a character at the end of one is
+    // dropped, not joined to the first byte of the next record.
     QString decode(QByteArrayView bytes) {
         const char *name = codecFor(state_.font.charset);
         auto found = decoders_.find(name);
         if (found == decoders_.end())
             found = decoders_.emplace(name, std::make_unique<QStringDecoder>(name)).first;
-        QString text =
-            found->second->isValid() ? found->second->decode(bytes) : QString::fromLatin1(bytes);
+        QStringDecoder &decoder = *found->second;
+        QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+        decoder.resetState();
         text.remove(QChar(0));
         return text;
     }
@@ -964,7 +1021,8 @@ private:
             state_.position.rx() += (kx_ < 0 ? -width : width) / scaleX();
         const QRectF box(anchor.x() + dx, anchor.y() + dy - metrics.ascent(), width,
                          metrics.height());
-        if (!charge(box, double(text.size()) * f.pixelSize()))
+        if (!charge(box,
+                    double(text.size()) * (kCharacterCost + kCharacterPixelCost * f.pixelSize())))
             return;
         painter_->save();
         if (rect && (options & 0x0004)) // ETO_CLIPPED
@@ -999,7 +1057,8 @@ private:
         default:
             return;
         }
-        if (fill.style() == Qt::NoBrush || !charge(rect))
+        if (fill.style() == Qt::NoBrush ||
+            !charge(rect, 0, fill.style() == Qt::SolidPattern ? 1 : kTexturedCost))
             return;
         painter_->fillRect(rect, fill);
     }
@@ -1028,15 +1087,16 @@ private:
     // bitmap) stretched over the logical rectangle at `origin` of `extent`.
     void blit(quint32 rop, qint64 dibAt, const Params &p, QRect source, QPointF origin,
               QPointF extent, bool paletteIndices) {
-        const Dib dib = bitmap(p.rest(dibAt), paletteIndices);
         const QPointF a = map(origin), b = map(origin + extent);
         const QRectF target = QRectF(a, b).normalized();
+        const bool mirrorX = (b.x() < a.x()) != (source.width() < 0);
+        const bool mirrorY = (b.y() < a.y()) != (source.height() < 0);
+        // A mirrored bitmap is drawn from a copy of it.
+        const Dib dib = bitmap(p.rest(dibAt), paletteIndices, {}, mirrorX || mirrorY ? 2 : 1);
         if (dib.status != DibStatus::Ok || source.width() == 0 || source.height() == 0 ||
             !charge(target))
             return;
         QImage image = dib.image;
-        const bool mirrorX = (b.x() < a.x()) != (source.width() < 0);
-        const bool mirrorY = (b.y() < a.y()) != (source.height() < 0);
         QRectF src = QRectF(source).normalized();
         if (dib.bottomUp)
             src.moveTop(image.height() - src.bottom());
@@ -1087,6 +1147,7 @@ private:
     const Layout &layout_;
     const Limits &limits_;
     const Frame frame_;
+    const QElapsedTimer &clock_; // since the file began to be read
     QPainter *painter_;
     std::vector<std::optional<Object>> objects_;
     DcState state_;
@@ -1096,6 +1157,10 @@ private:
     double spent_ = 0;
     qint64 textCharacters_ = 0;
     qint64 bitmapPixels_ = 0;
+    qint64 heldBytes_ = 0; // the file and the picture
+    // The patterns' bytes while brushes hold them; shared with the patterns'
+    // deleters, so that it outlives whichever of them runs last.
+    std::shared_ptr<qint64> keptBytes_ = std::make_shared<qint64>(0);
     double budget_ = 0;
     double minX_ = 1e300, minY_ = 1e300, maxX_ = -1e300, maxY_ = -1e300;
     std::map<const char *, std::unique_ptr<QStringDecoder>> decoders_;
@@ -1125,6 +1190,8 @@ bool looksLikeWmf(QByteArrayView data) {
 }
 
 Rendering render(QByteArrayView data, const Limits &limits) {
+    QElapsedTimer clock;
+    clock.start();
     try {
         const Layout layout = scan(data);
         Frame frame;
@@ -1140,7 +1207,7 @@ Rendering render(QByteArrayView data, const Limits &limits) {
             frame.ay = frame.size.height();
         } else {
             // No frame given: measure what the records draw and frame that.
-            Player measure(data, layout, limits, frame, nullptr);
+            Player measure(data, layout, limits, frame, clock, nullptr);
             measure.play();
             std::optional<QRectF> extent = measure.drawn();
             if (!extent) {
@@ -1162,7 +1229,7 @@ Rendering render(QByteArrayView data, const Limits &limits) {
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
-            Player player(data, layout, limits, frame, &painter);
+            Player player(data, layout, limits, frame, clock, &painter);
             player.play();
         }
         return {image, Status::Ok};

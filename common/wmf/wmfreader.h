@@ -19,10 +19,15 @@ enum class Status {
 struct Limits {
     int maxSide = 2048; // the picture's longest side at most, in pixels
     int minSide = 128;  // a picture smaller than this is drawn larger, keeping its shape
-    qint64 maxBitmapBytes = 128LL * 1024 * 1024; // one embedded bitmap, decoded
+    // What playing the file may hold at once: its own bytes, the picture, the
+    // patterns of the brushes it keeps, and a bitmap being decoded and drawn.
+    qint64 maxHeldBytes = 128LL * 1024 * 1024;
     // The drawing allowed, in coverings of the whole picture: a file that
     // paints more is refused as TooLarge instead of keeping the program busy.
     double paintBudget = 500;
+    // However little the budget counts, playing the file takes at most this
+    // long; past it the file is refused as TooLarge.
+    int maxMilliseconds = 1500;
 };
 
 struct Rendering {

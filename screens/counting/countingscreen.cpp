@@ -9,6 +9,7 @@
 #include "pictureloader.h"
 #include "pictures.h"
 #include "roundedshape.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "switchtimer.h"
 #include "twips.h"
@@ -398,7 +399,7 @@ void CountingScreen::presentNumber() {
         const int n = static_cast<int>(x);
         for (int i = 0; i < n; ++i)
             pictureCells[i]->show();
-        voice->play(QStringLiteral("\\wav\\%1.mp3").arg(n));
+        voice->play(cues::number(n));
     }
 }
 

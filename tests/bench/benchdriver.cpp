@@ -17,6 +17,7 @@
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
@@ -43,15 +44,14 @@ QList<Screen> screens() {
     return {
         {"arkam", kCountingName, twipsRect(600, 7920, 1575, 855)},
         {"tarh", kArithmeticName, twipsRect(8160, 7560, 1695, 855)},
-        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
         {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
         {"redme", kReadMeName, {}},
     };
 }
 
 int fail(const QString &why) {
-    fprintf(stderr, "benchdriver: %s\n", qPrintable(why));
-    return 1;
+    return bench::fail("benchdriver", qPrintable(why));
 }
 
 // Opens the addition-and-subtraction screen, chooses addition and presses
@@ -129,7 +129,7 @@ int main(int argc, char *argv[]) {
     }
     if (!desktop::exists(menu))
         return fail(QStringLiteral("the main menu is gone"));
-    printf("figure tour-screens-visited %d screens =%lld\n", visited,
-           static_cast<long long>(screens().size()));
+    const std::string all = "=" + std::to_string(screens().size());
+    bench::figure("tour-screens-visited", visited, "screens", all.c_str(), 0);
     return 0;
 }

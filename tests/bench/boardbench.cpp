@@ -22,16 +22,17 @@
 // single measurement is on stderr.
 // Exits 1, saying why, when a window does not come or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
 #include "board.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -64,24 +65,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 int fail(const QString &why) {
-    fprintf(stderr, "boardbench: %s\n", qPrintable(why));
-    return 1;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void figure(const char *name, double value, const char *limit) {
-    printf("figure %s %.1f ms %s\n", name, value, limit);
-    fflush(stdout);
+    return bench::fail("boardbench", qPrintable(why));
 }
 
 pid_t spawn(const std::vector<std::string> &args) {
@@ -198,7 +183,7 @@ struct Bench {
     std::unique_ptr<MainMenu> replica;
     WindowId menu = 0;
 
-    QPoint inForm3(WindowId window, const QRect &twipsPlace) const {
+    QPoint inTable(WindowId window, const QRect &twipsPlace) const {
         const QRect r =
             twipsRect(twipsPlace.x(), twipsPlace.y(), twipsPlace.width(), twipsPlace.height());
         return desktop::geometry(window).topLeft() + (QPointF(r.center()) * scale).toPoint();
@@ -223,27 +208,27 @@ int open(Bench &bench, int runs) {
         QThread::msleep(300);
         const Clock::time_point clicked = Clock::now();
         const pid_t click = spawn({"xdotool", "click", "1"});
-        const auto drawn = watch.waitDrawn(QRegularExpression(kForm3Name), 8s);
+        const auto drawn = watch.waitDrawn(QRegularExpression(kTableName), 8s);
         waitpid(click, nullptr, 0);
         if (!drawn)
             return fail(QStringLiteral("the multiplication table did not show"));
-        opens.push_back(ms(*drawn - clicked));
+        opens.push_back(bench::milliseconds(*drawn - clicked));
         fprintf(stderr, "boardbench: menu click to the table drawn in %.1f ms\n", opens.back());
         if (i + 1 == runs)
             break;
-        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         if (!desktop::waitForWindowGone(window, 5000))
             return fail(QStringLiteral("the multiplication table did not close"));
         QThread::msleep(300);
     }
     // Against the bare window's whole start-up.
-    figure("table-open", median(opens), "<=@startup-bare");
+    bench::figure("table-open", bench::median(opens), "ms", "<=@startup-bare");
     return 0;
 }
 
 int answer(Bench &bench, int runs) {
-    const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
+    const WindowId window = desktop::waitForWindow(kTableName, 3000);
     if (!window)
         return fail(QStringLiteral("the multiplication table is not open"));
     HeardCues cues{QStringLiteral(KELVARO_APP_DIR)};
@@ -269,23 +254,24 @@ int answer(Bench &bench, int runs) {
         std::this_thread::sleep_for(cueTime);
         const auto heard = cues.since(recorder.recording(), before);
         if (!heard.empty())
-            monitor.push_back(ms(recorder.recording().timeOf(heard.front().match.start) - played));
+            monitor.push_back(bench::milliseconds(
+                recorder.recording().timeOf(heard.front().match.start) - played));
     }
     output.stop(voice);
     if (monitor.empty())
         return fail(QStringLiteral("nothing recorded from the sink"));
     std::sort(monitor.begin(), monitor.end());
     const double monitorMs = monitor[monitor.size() / 2];
-    figure("monitor-delay", monitorMs, "-");
+    bench::figure("monitor-delay", monitorMs, "ms", "-");
 
-    desktop::click(bench.inForm3(window, QRect(5040, 240, 975, 495))); // table 6
+    desktop::click(bench.inTable(window, QRect(5040, 240, 975, 495))); // table 6
     QThread::msleep(300);
-    const board::BoardDesign design = Form3::boardDesign();
-    const QPoint slot = bench.inForm3(window, design.answerSlots.at(2).place);
+    const board::BoardDesign design = TableScreen::boardDesign();
+    const QPoint slot = bench.inTable(window, design.answerSlots.at(2).place);
     std::vector<double> fromStart, fromEnd;
     for (int i = 0; i < runs; ++i) {
         const int number = i % 2 ? 19 : 18;
-        const QPoint tile = bench.inForm3(window, board::tilePlace(design, number));
+        const QPoint tile = bench.inTable(window, board::tilePlace(design, number));
         const QPoint middle = (tile + slot) / 2;
         xdo(moveTo(tile) + QStringList{"mousedown", "1", "sleep", "0.1"} + moveTo(middle, false) +
             QStringList{"sleep", "0.1"} + moveTo(slot) + QStringList{"sleep", "0.2"});
@@ -299,14 +285,14 @@ int answer(Bench &bench, int runs) {
         if (heard.empty())
             return fail(QStringLiteral("no cue after the drop of %1").arg(number));
         const Clock::time_point arrived = recorder.recording().timeOf(heard.front().match.start);
-        fromStart.push_back(ms(arrived - start) - monitorMs);
-        fromEnd.push_back(ms(arrived - end) - monitorMs);
+        fromStart.push_back(bench::milliseconds(arrived - start) - monitorMs);
+        fromEnd.push_back(bench::milliseconds(arrived - end) - monitorMs);
         fprintf(stderr, "boardbench: release to the cue in %.1f ms (%.1f from xdotool's end)\n",
                 fromStart.back(), fromEnd.back());
     }
     // One frame of the program's own work, the xdotool that releases counted in.
-    figure("table-release-to-cue", median(fromStart), "<=16");
-    figure("table-release-to-cue-from-xdotool-end", median(fromEnd), "-");
+    bench::figure("table-release-to-cue", bench::median(fromStart), "ms", "<=16");
+    bench::figure("table-release-to-cue-from-xdotool-end", bench::median(fromEnd), "ms", "-");
     return 0;
 }
 
@@ -330,10 +316,10 @@ int main(int argc, char *argv[]) {
     if (what == QLatin1String("answer"))
         return answer(bench, runs);
     if (what == QLatin1String("back")) {
-        const WindowId window = desktop::waitForWindow(kForm3Name, 3000);
+        const WindowId window = desktop::waitForWindow(kTableName, 3000);
         if (!window)
             return fail(QStringLiteral("the multiplication table is not open"));
-        desktop::click(bench.inForm3(window, QRect(9480, 8760, 1335, 735)));
+        desktop::click(bench.inTable(window, QRect(9480, 8760, 1335, 735)));
         return desktop::waitForWindowGone(window, 5000) ? 0 : fail(QStringLiteral("did not close"));
     }
     return fail(QStringLiteral("usage: boardbench open|answer|back [RUNS]"));

@@ -6,6 +6,7 @@
 // set it only goes through the same steps briefly: 1 s idle, a count of two.
 #include "captionlabel.h"
 #include "countingscreen.h"
+#include "figures.h"
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -39,18 +40,16 @@ void runFor(int ms) {
     loop.exec();
 }
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 void figure(const char *name, double value, const char *unit, const QString &limit) {
-    std::printf("figure %s %.3f %s %s\n", name, value, unit, qPrintable(limit));
-    std::fflush(stdout);
+    bench::figure(name, value, unit, qPrintable(limit), 3);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    // The voices come from the build's sound folder unless told otherwise.
+    if (!qEnvironmentVariableIsSet("KELVARO_SOUND_DIR"))
+        qputenv("KELVARO_SOUND_DIR", KELVARO_APP_DIR);
     QApplication app(argc, argv);
     const bool quick = qEnvironmentVariableIsSet("KELVARO_BENCH_QUICK");
     look::applyApplicationLook(app);
@@ -85,7 +84,7 @@ int main(int argc, char **argv) {
             const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
             if (delivery.acknowledged && *delivery.acknowledged >= delivery.written &&
                 delivery.written >= at - std::chrono::milliseconds(50)) {
-                voiceMs.push_back(ms(*delivery.acknowledged - at));
+                voiceMs.push_back(bench::milliseconds(*delivery.acknowledged - at));
                 break;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -99,8 +98,8 @@ int main(int argc, char **argv) {
 
     double worstLate = 0;
     for (std::size_t k = 0; k < shown.size(); ++k) {
-        const double late =
-            ms(shown[k] - pressed) - double(counting::kCountIntervalMs) * double(k + 1);
+        const double late = bench::milliseconds(shown[k] - pressed) -
+                            double(counting::kCountIntervalMs) * double(k + 1);
         std::fprintf(stderr, "countbench: step %zu shown %+.2f ms from its period\n", k + 1, late);
         worstLate = std::max(worstLate, std::abs(late));
     }

@@ -14,6 +14,7 @@
 // QT_QPA_PLATFORM=offscreen). Exits 1, saying why, when a window does not come
 // or go in time.
 #include "desktop.h"
+#include "figures.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "twips.h"
@@ -44,20 +45,13 @@ struct Screen {
 
 QList<Screen> screens() {
     return {
-        {"tarb", kForm3Name, twipsRect(9480, 8760, 1335, 735)},
+        {"tarb", kTableName, twipsRect(9480, 8760, 1335, 735)},
         {"aktbar", kQuizName, twipsRect(8640, 8040, 1575, 855)},
     };
 }
 
 int fail(const QString &why) {
-    fprintf(stderr, "openwatch: %s\n", qPrintable(why));
-    return 1;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return bench::fail("openwatch", qPrintable(why));
 }
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&free)>;
@@ -193,7 +187,8 @@ int main(int argc, char *argv[]) {
         if (!desktop::waitForWindowGone(shown, 5000))
             return fail(QStringLiteral("screen %1 did not close").arg(command));
     }
-    printf("figure open-%s-drawn %.1f ms <=@startup-bare\n", screen->command, median(drawnMs));
-    printf("figure open-%s-listed %.1f ms -\n", screen->command, median(listedMs));
+    const std::string name = std::string("open-") + screen->command;
+    bench::figure((name + "-drawn").c_str(), bench::median(drawnMs), "ms", "<=@startup-bare");
+    bench::figure((name + "-listed").c_str(), bench::median(listedMs), "ms", "-");
     return 0;
 }

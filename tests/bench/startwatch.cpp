@@ -12,6 +12,7 @@
 // It listens to the X server rather than polling it: the root window's
 // CreateNotify events name every new top-level window, and each is then
 // watched for its own MapNotify and VisibilityNotify.
+#include "figures.h"
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -214,9 +215,9 @@ int main(int argc, char *argv[]) {
         }
         if (watcher.viewableAt >= 0) {
             const double cpu = mainThreadCpuMs(child);
-            printf("figure startup-mapped %.1f ms -\nfigure startup-viewable %.1f ms -\n"
-                   "figure startup-cpu %.1f ms -\n",
-                   watcher.mappedAt - start, watcher.viewableAt - start, cpu);
+            bench::figure("startup-mapped", watcher.mappedAt - start, "ms", "-");
+            bench::figure("startup-viewable", watcher.viewableAt - start, "ms", "-");
+            bench::figure("startup-cpu", cpu, "ms", "-");
             result = 0;
             break;
         }

@@ -272,10 +272,55 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+namespace {
+
+// Runs xdotool on the display whose pointer and keyboard are the desktop's:
+// KELVARO_E2E_INPUT_DISPLAY where the desktop takes its input from another
+// display than the one its windows are read from (weston-session.sh), else
+// the test display itself.
+void runInput(const QStringList &arguments, int timeoutMs = 10000) {
+    QProcess process;
+    const QString inputDisplay = qEnvironmentVariable("KELVARO_E2E_INPUT_DISPLAY");
+    if (!inputDisplay.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), inputDisplay);
+        process.setProcessEnvironment(env);
+    }
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+} // namespace
+
 QProcessEnvironment programEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
+}
+
+void stopProcess(QProcess &process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished();
+}
+
+QString lineFrom(QProcess &process, const QString &prefix, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (process.canReadLine() || process.waitForReadyRead(50)) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).chopped(1);
+                if (line.startsWith(prefix))
+                    return line.mid(prefix.size());
+            }
+        }
+    }
+    return QStringLiteral("(nothing)");
 }
 
 QList<WindowId> windowsNamed(const QString &pattern) {
@@ -498,16 +543,15 @@ QRect screenRect(WindowId window, const QWidget *replicaWidget) {
 }
 
 void click(QPoint screenPoint) {
-    run(QStringLiteral("xdotool"),
-        moveTo(screenPoint) + QStringList{"sleep", "0.05", "click", "1"});
+    runInput(moveTo(screenPoint) + QStringList{"sleep", "0.05", "click", "1"});
 }
 
 void key(const QString &keys) {
-    run(QStringLiteral("xdotool"), {"key", keys});
+    runInput({"key", keys});
 }
 
 void type(const QString &text) {
-    run(QStringLiteral("xdotool"), {"type", "--delay", "40", text}, 10000 + 40 * text.size());
+    runInput({"type", "--delay", "40", text}, 10000 + 40 * text.size());
 }
 
 void drag(QPoint from, QPoint to, const DragPath &path) {
@@ -528,7 +572,7 @@ void drag(QPoint from, QPoint to, const DragPath &path) {
     for (auto key = path.keysHeld.crbegin(); key != path.keysHeld.crend(); ++key)
         args << "keyup" << *key;
     const int duration = path.pressMs + steps * path.stepMs + path.holdMs;
-    run(QStringLiteral("xdotool"), args, 10000 + duration);
+    runInput(args, 10000 + duration);
 }
 
 void drag(QPoint from, QPoint to, bool withAlt) {
@@ -566,19 +610,19 @@ void dragBetweenPrograms(QPoint from, QPoint to, Qt::MouseButton button, const Q
          << "mouseup" << b;
     if (!keyHeld.isEmpty())
         args << "keyup" << keyHeld;
-    run(QStringLiteral("xdotool"), args);
+    runInput(args);
 }
 
 void mouseDown(QPoint at) {
-    run(QStringLiteral("xdotool"), moveTo(at) + QStringList{"mousedown", "1"});
+    runInput(moveTo(at) + QStringList{"mousedown", "1"});
 }
 
 void mouseMove(QPoint to) {
-    run(QStringLiteral("xdotool"), moveTo(to));
+    runInput(moveTo(to));
 }
 
 void mouseUp() {
-    run(QStringLiteral("xdotool"), {"mouseup", "1"});
+    runInput({"mouseup", "1"});
 }
 
 namespace {

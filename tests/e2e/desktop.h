@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
+#include <limits>
+
 class QWidget;
 
 // The test desktop. Windows are read as the window manager sees them through
@@ -19,6 +21,8 @@ class QWidget;
 //
 // Every run gets a temporary folder of its own (TMPDIR, for the driver and all
 // it starts), removed when the run ends.
+class QProcess;
+
 namespace desktop {
 
 using WindowId = quint64;
@@ -29,6 +33,12 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs 
 // The environment for the program under test: the driver's own, less its
 // off-screen platform, so that the program opens its windows on the desktop.
 QProcessEnvironment programEnvironment();
+// Kills a process that still runs, and waits for it to end.
+void stopProcess(QProcess &process);
+// What follows `prefix` on the first line, from now on, that a process writes
+// starting with it (a peer program reporting "edit 10 20"); "(nothing)" when
+// none comes within `timeoutMs`.
+QString lineFrom(QProcess &process, const QString &prefix, int timeoutMs);
 
 // Windows
 
@@ -158,6 +168,23 @@ QImage grabRect(const QRect &screenRect);
 // How far apart two pictures are: the sum of the differences of their colour
 // channels; pictures of another size are as far apart as can be.
 qint64 imageDistance(const QImage &a, const QImage &b);
+// Which of `count` looks a part of the screen shows: `drawn(i)` sets a replica
+// to the i-th and returns what it draws there (at the screen's own pixels);
+// the index of the one nearest to `shown`, -1 for none.
+template <typename Drawn> int nearestLook(const QImage &shown, int count, Drawn drawn) {
+    int nearest = -1;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < count; ++i) {
+        QImage look = drawn(i);
+        look.setDevicePixelRatio(1);
+        const qint64 d = imageDistance(shown, look);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
 
 // Waits until the window's client area shows more than one colour, that is,
 // until the program has drawn it; false when that did not happen in time.

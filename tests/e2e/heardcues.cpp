@@ -1,20 +1,24 @@
 #include "heardcues.h"
 
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
+#include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTest>
 
 #include <algorithm>
 
 HeardCues::HeardCues(const QString &appFolder) {
-    for (const char *name : {"2", "4"}) {
-        const auto sound =
-            SoundBank::instance().sound(appFolder + QStringLiteral("/%1.mp3").arg(name));
+    for (const QString &file : {cues::fileFor(QStringLiteral("right-answer")),
+                                cues::fileFor(QStringLiteral("wrong-answer"))}) {
+        const auto sound = SoundBank::instance().sound(appFolder + QLatin1Char('/') + file);
         if (!sound)
             return;
-        cues_[QLatin1String(name)] = scaledBy(sound->samples, 0.5); // a player plays at 50 of 100
+        // Named by the file's base name, "2" or "4"; a player plays at 50 of 100.
+        cues_[QFileInfo(file).completeBaseName()] = scaledBy(sound->samples, 0.5);
     }
 }
 
@@ -24,29 +28,38 @@ double HeardCues::seconds(const QString &name) const {
 }
 
 std::vector<HeardCues::Heard> HeardCues::since(const Recording &recording, size_t from) const {
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples)
-            .subspan(std::min(searchFrom, recording.samples.size()));
     std::vector<Heard> heard;
-    for (const auto &[name, cue] : cues_)
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                heard.push_back({name, match});
-        }
-    std::sort(heard.begin(), heard.end(),
-              [](const Heard &a, const Heard &b) { return a.match.start < b.match.start; });
+    for (const auto &[name, match] : cuesSince(recording, from, cues_))
+        heard.push_back({name, match});
     return heard;
 }
 
 QString HeardCues::sequence(const std::vector<Heard> &heard) {
     QStringList tokens;
     for (const Heard &h : heard)
-        tokens.append(h.name + (h.match.whole ? QString() : QStringLiteral("-")));
+        tokens.append(cueToken(h.name, h.match));
     return tokens.join(QLatin1Char(' '));
+}
+
+std::vector<int16_t> cueAsPlayed(const QString &name) {
+    const auto sound = SoundBank::instance().sound(MediaPlayer::pathFor(name));
+    return sound ? scaledBy(sound->samples, 0.5) : std::vector<int16_t>();
+}
+
+bool cuesAsPlayed(const QStringList &names, std::map<QString, std::vector<int16_t>> &cues,
+                  QString *missing) {
+    for (const QString &name : names) {
+        cues[name] = cueAsPlayed(name);
+        if (cues[name].empty()) {
+            *missing = MediaPlayer::pathFor(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<SoundRecorder> recordTheSink(int rate) {
+    return std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
 }
 
 bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
@@ -56,7 +69,7 @@ bool listenForCues(const QString &appFolder, std::unique_ptr<HeardCues> &cues,
         *failure = QStringLiteral("the program's cues are missing");
         return false;
     }
-    recorder = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    recorder = recordTheSink(AudioOutput::rate);
     if (!QTest::qWaitFor([&] { return recorder->isRecording(); }, 5000)) {
         *failure = QStringLiteral("the recording of the sink did not start within 5 s");
         return false;

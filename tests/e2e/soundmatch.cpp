@@ -42,6 +42,18 @@ size_t matchedLength(std::span<const int16_t> recording, size_t start,
 
 } // namespace
 
+std::vector<CueMatch> findCueSince(std::span<const int16_t> recording, size_t from,
+                                   std::span<const int16_t> cue) {
+    const size_t searchFrom = std::min(from - std::min(from, size_t(4096)), recording.size());
+    std::vector<CueMatch> found;
+    for (CueMatch match : findCue(recording.subspan(searchFrom), cue)) {
+        match.start += searchFrom;
+        if (match.start + monitorSkip >= from)
+            found.push_back(match);
+    }
+    return found;
+}
+
 std::vector<int16_t> scaledBy(std::span<const int16_t> samples, double gain) {
     std::vector<int16_t> out(samples.size());
     std::transform(samples.begin(), samples.end(), out.begin(), [gain](int16_t s) {

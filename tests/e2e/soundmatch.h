@@ -26,5 +26,12 @@ size_t openingEnd(std::span<const int16_t> cue);
 // recording, in order, with how much of the cue matches from there.
 std::vector<CueMatch> findCue(std::span<const int16_t> recording, std::span<const int16_t> cue);
 
+// Every place where `cue` begins at or after sample `from` of the recording
+// (places counted from the recording's start). The search starts a little
+// earlier, as a monitor may leave out the first samples of a cue (which then
+// seems to start before `from`).
+std::vector<CueMatch> findCueSince(std::span<const int16_t> recording, size_t from,
+                                   std::span<const int16_t> cue);
+
 // The samples scaled by gain, rounded as the output rounds them.
 std::vector<int16_t> scaledBy(std::span<const int16_t> samples, double gain);

@@ -10,8 +10,9 @@
 // here, off-screen, on an identical window: each operand is the number whose
 // drawing is nearest to it.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
+#include "replicas.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -24,7 +25,6 @@
 #include "numberboard.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -86,18 +86,13 @@ private:
     QString heardSince(size_t from);
     // A screenshot of the whole display, kept with the other tests' ones.
     void screenshot(const QString &name) const;
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
 
     QProcess program_;
     WindowId menu_ = 0;
     WindowId screen_ = 0;
     QPoint origin_; // the screen's client area on the display
     qreal scale_ = 1;
-    std::unique_ptr<MainMenu> menuReplica_;
-    arithmetic::Counters replicaCounters_;
-    std::unique_ptr<ArithmeticScreen> replica_;
+    Replicas replicas_;
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
@@ -105,22 +100,19 @@ private:
 void TestArithmeticE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<MainMenu>();
-    menuReplica_->show();
-    replica_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
-    replica_->show();
+    replicas_.menu = std::make_unique<MainMenu>();
+    replicas_.menu->show();
+    replicas_.arithmetic =
+        std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
+    replicas_.arithmetic->show();
     // On the screen the slot is enabled by the first draw.
     element(board::kFirstSlot)->setEnabled(true);
-    scale_ = replica_->devicePixelRatioF();
+    scale_ = replicas_.arithmetic->devicePixelRatioF();
 
-    for (const QString &name : {QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
-    }
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QString missing;
+    QVERIFY2(cuesAsPlayed({QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")}, cues_, &missing),
+             qPrintable(missing));
+    recorder_ = recordTheSink(AudioOutput::rate);
 
     QString failure;
     menu_ = startProgramWithMenu(program_, 3000, &failure);
@@ -128,7 +120,7 @@ void TestArithmeticE2E::initTestCase() {
 }
 
 void TestArithmeticE2E::screenOpensFromTheMenu() {
-    QVERIFY(clickMenuCommand(menu_, *menuReplica_, scale_, QStringLiteral("tarh")));
+    QVERIFY(clickMenuCommand(menu_, *replicas_.menu, scale_, QStringLiteral("tarh")));
     screen_ = desktop::waitForWindow(kArithmeticName, 5000);
     QVERIFY(screen_);
     const QRect place = desktop::geometry(screen_);
@@ -137,15 +129,16 @@ void TestArithmeticE2E::screenOpensFromTheMenu() {
     QVERIFY(desktop::waitUntilDrawn(screen_, 3000));
     // The faces show only once an answer is judged.
     QTRY_COMPARE_WITH_TIMEOUT(readFace(grabScreen()), QStringLiteral("none"), 3000);
-    screenshot(shotName(QStringLiteral("arithmetic-opened")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-opened")));
 
     // Start before an operation is chosen only asks for one.
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command2"))));
     const WindowId box = desktop::waitForWindow(QStringLiteral("^Kelvaro$"), 5000);
     QVERIFY(box);
     QCOMPARE(desktop::transientFor(box), screen_);
     QVERIFY(desktop::waitUntilDrawn(box, 3000));
-    screenshot(shotName(QStringLiteral("arithmetic-choose-operation")));
+    screenshot(desktop::densityName(QStringLiteral("arithmetic-choose-operation")));
     desktop::key(QStringLiteral("Return"));
     QVERIFY(desktop::waitForWindowGone(box, 3000));
 }
@@ -166,12 +159,13 @@ void TestArithmeticE2E::answerProblems() {
     QFETCH(int, bound);
     const bool addition = operation == QLatin1String("Option1");
 
-    desktop::click(onScreen(replica_->findChild<QRadioButton *>(operation)));
-    desktop::click(onScreen(replica_->findChild<QRadioButton *>(range)));
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command2"))));
+    desktop::click(onScreen(replicas_.arithmetic->findChild<QRadioButton *>(operation)));
+    desktop::click(onScreen(replicas_.arithmetic->findChild<QRadioButton *>(range)));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command2"))));
     if (addition) {
         QTest::qWait(800);
-        screenshot(shotName(QStringLiteral("arithmetic-drawing")));
+        screenshot(desktop::densityName(QStringLiteral("arithmetic-drawing")));
     }
     int first = 0;
     int second = 0;
@@ -194,8 +188,8 @@ void TestArithmeticE2E::answerProblems() {
     QImage grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kRightWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString::number(answer));
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-right")
-                                 : QStringLiteral("arithmetic-right-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-right")
+                                             : QStringLiteral("arithmetic-right-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("2"));
 
     from = recorder_->sampleCount();
@@ -204,22 +198,20 @@ void TestArithmeticE2E::answerProblems() {
     grab = grabScreen();
     QCOMPARE(readLabel(grab, QStringLiteral("Label5"), words), kWrongWord);
     QCOMPARE(readLabel(grab, QStringLiteral("Label2(50)"), slotTexts), QString());
-    screenshot(shotName(addition ? QStringLiteral("arithmetic-wrong")
-                                 : QStringLiteral("arithmetic-wrong-subtraction")));
+    screenshot(desktop::densityName(addition ? QStringLiteral("arithmetic-wrong")
+                                             : QStringLiteral("arithmetic-wrong-subtraction")));
     QCOMPARE(heardSince(from), QStringLiteral("4"));
 }
 
 void TestArithmeticE2E::leaveTheScreen() {
-    desktop::click(onScreen(replica_->findChild<QWidget *>(QStringLiteral("Command1"))));
+    desktop::click(
+        onScreen(replicas_.arithmetic->findChild<QWidget *>(QStringLiteral("Command1"))));
     QVERIFY(desktop::waitForWindowGone(screen_, 3000));
     QVERIFY(desktop::exists(menu_));
 }
 
 void TestArithmeticE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 
@@ -232,22 +224,22 @@ void TestArithmeticE2E::screenshot(const QString &name) const {
 }
 
 QImage TestArithmeticE2E::part(const QImage &grab, const QWidget *widget) const {
-    const QRect place(widget->mapTo(replica_.get(), QPoint(0, 0)) * scale_,
+    const QRect place(widget->mapTo(replicas_.arithmetic.get(), QPoint(0, 0)) * scale_,
                       widget->size() * scale_);
     return grab.copy(place);
 }
 
 QImage TestArithmeticE2E::drawn(QWidget *widget) const {
     // The window draws it with what lies behind, as on the screen.
-    const QRect place(widget->mapTo(replica_.get(), QPoint(0, 0)), widget->size());
-    QImage image = replica_->grab(place).toImage();
+    const QRect place(widget->mapTo(replicas_.arithmetic.get(), QPoint(0, 0)), widget->size());
+    QImage image = replicas_.arithmetic->grab(place).toImage();
     image.setDevicePixelRatio(1);
     return image;
 }
 
 QString TestArithmeticE2E::readLabel(const QImage &grab, const QString &name,
                                      const QStringList &candidates) {
-    auto *label = replica_->findChild<CaptionLabel *>(name);
+    auto *label = replicas_.arithmetic->findChild<CaptionLabel *>(name);
     if (!label)
         qFatal("no label %s", qPrintable(name));
     const QImage shown = part(grab, label);
@@ -268,8 +260,8 @@ QString TestArithmeticE2E::readLabel(const QImage &grab, const QString &name,
 }
 
 QString TestArithmeticE2E::readFace(const QImage &grab) {
-    auto *smiling = replica_->findChild<ImageBox *>(QStringLiteral("Image1"));
-    auto *frowning = replica_->findChild<ImageBox *>(QStringLiteral("Image2"));
+    auto *smiling = replicas_.arithmetic->findChild<ImageBox *>(QStringLiteral("Image1"));
+    auto *frowning = replicas_.arithmetic->findChild<ImageBox *>(QStringLiteral("Image2"));
     const QImage shown = part(grab, smiling);
     const std::pair<const char *, std::pair<bool, bool>> faces[] = {
         {"none", {false, false}}, {"smiling", {true, false}}, {"frowning", {false, true}}};
@@ -320,12 +312,13 @@ bool TestArithmeticE2E::waitForProblem(int bound, int *first, int *second) {
 }
 
 QPoint TestArithmeticE2E::onScreen(const QWidget *widget) const {
-    const QPoint centre = widget->mapTo(replica_.get(), widget->rect().center());
+    const QPoint centre = widget->mapTo(replicas_.arithmetic.get(), widget->rect().center());
     return origin_ + centre * scale_;
 }
 
 QWidget *TestArithmeticE2E::element(int index) const {
-    auto *found = replica_->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
+    auto *found =
+        replicas_.arithmetic->findChild<BoardLabel *>(controlName(QStringLiteral("Label2"), index));
     if (!found)
         qFatal("no board element %d", index);
     return found;
@@ -346,20 +339,9 @@ QString TestArithmeticE2E::heardSince(size_t from) {
         longest = std::max(longest, cue.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(longest * 1000 / AudioOutput::rate) +
                                 400ms);
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<size_t, QString>> found;
-    for (const auto &[name, cue] : cues_)
-        for (const CueMatch &match : findCue(samples, cue))
-            if (match.start + searchFrom + monitorSkip >= from)
-                found.emplace_back(match.start,
-                                   QString(name).remove(QStringLiteral(".mp3")).remove(u'\\'));
-    std::sort(found.begin(), found.end());
     QStringList heard;
-    for (const auto &[start, name] : found)
-        heard << name;
+    for (const auto &[name, match] : cuesSince(recorder_->recording(), from, cues_))
+        heard << QString(name).remove(QStringLiteral(".mp3")).remove(u'\\');
     return heard.join(u' ');
 }
 

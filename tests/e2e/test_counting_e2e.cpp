@@ -4,7 +4,7 @@
 // desktop-session.sh; with QT_SCALE_FACTOR=2 it does the same at double
 // density.
 #include "desktop.h"
-#include "soundmatch.h"
+#include "heardcues.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -83,9 +83,6 @@ private:
         QTest::qWait(50);
         desktop::click(target);
     }
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
     int visibleCells() const;
     QString numeral() const { return control<CaptionLabel>(QStringLiteral("Label1"))->caption(); }
     QString words() const { return control<CaptionLabel>(QStringLiteral("Label2"))->caption(); }
@@ -115,7 +112,7 @@ void TestCountingE2E::initTestCase() {
         voices_[n] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
         qInfo("voice %d lasts %.0f ms", n, double(voices_[n].size()) * 1000 / rate);
     }
-    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    recorder_ = recordTheSink(rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isRecording(), 5000);
 
     form_ = std::make_unique<CountingScreen>(nullptr);
@@ -128,7 +125,7 @@ void TestCountingE2E::initTestCase() {
     // event loop (desktop::waitUntilDrawn would block the drawing).
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QTest::qWait(500);
-    desktop::screenshot(shotName(QStringLiteral("counting-load")));
+    desktop::screenshot(desktop::densityName(QStringLiteral("counting-load")));
 }
 
 void TestCountingE2E::cleanupTestCase() {
@@ -153,19 +150,7 @@ bool TestCountingE2E::cellsHold(const Picture &picture) const {
 
 std::vector<std::pair<int, CueMatch>> TestCountingE2E::heardSince(size_t from) const {
     std::this_thread::sleep_for(400ms);
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<int, CueMatch>> found;
-    for (const auto &[n, cue] : voices_)
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            found.emplace_back(n, match);
-        }
-    std::sort(found.begin(), found.end(),
-              [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
-    return found;
+    return cuesSince(recorder_->recording(), from, voices_);
 }
 
 void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
@@ -192,7 +177,7 @@ void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
         // machine enough to make the recorder miss samples.
         if (n == 4) {
             QTest::qWait(900);
-            desktop::screenshot(shotName(QStringLiteral("counting-apple")));
+            desktop::screenshot(desktop::densityName(QStringLiteral("counting-apple")));
         }
     }
     QCOMPARE(played.count(), 3);
@@ -200,10 +185,7 @@ void TestCountingE2E::countsThreeToFiveWithTheRealMouse() {
     std::this_thread::sleep_for(
         std::chrono::milliseconds(qint64(voices_.at(5).size()) * 1000 / rate));
 
-    QStringList heard;
-    for (const auto &[n, match] : heardSince(from))
-        heard << QString::number(n) + (match.whole ? QString() : QStringLiteral("-"));
-    QCOMPARE(heard.join(u' '), QStringLiteral("3 4 5"));
+    QCOMPARE(cueTokens(heardSince(from)).join(u' '), QStringLiteral("3 4 5"));
 }
 
 void TestCountingE2E::builtInPicturesDuringACount() {
@@ -223,7 +205,7 @@ void TestCountingE2E::builtInPicturesDuringACount() {
         const Picture &picture = control<ImageBox>(QLatin1String(choice.image))->picture();
         QTRY_VERIFY_WITH_TIMEOUT(cellsHold(picture), 3 * counting::kPictureIntervalMs);
         QTest::qWait(100);
-        desktop::screenshot(shotName(QLatin1String(choice.shot)));
+        desktop::screenshot(desktop::densityName(QLatin1String(choice.shot)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(numeral(), QStringLiteral(" 5"),
                               kOneStepMs + counting::kCountIntervalMs);
@@ -298,7 +280,7 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
         poller.stop();
         QTimer::singleShot(600, this, [&, open] {
             dialog = desktop::windowsNamed(QStringLiteral("^اختر ملف صورة$")).value(0);
-            desktop::screenshot(shotName(QStringLiteral("counting-dialog")));
+            desktop::screenshot(desktop::densityName(QStringLiteral("counting-dialog")));
             desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "20", path});
             desktop::key(QStringLiteral("Return"));
             answered = true;
@@ -318,7 +300,7 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
     QTRY_VERIFY_WITH_TIMEOUT(control<QRadioButton>(QStringLiteral("Option7"))->isChecked(), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(cellsHold(personal->picture()), 3 * counting::kPictureIntervalMs);
     QTest::qWait(200);
-    const QString shot = shotName(QStringLiteral("counting-personal"));
+    const QString shot = desktop::densityName(QStringLiteral("counting-personal"));
     desktop::screenshot(shot);
     // The visible cells show the drawing: orange at a cell's corner, green at
     // its centre.
@@ -381,7 +363,8 @@ void TestCountingE2E::refusedPictureKeepsThePersonalOne() {
             answered = true;
             said = box->text();
             QTimer::singleShot(400, this, [&] {
-                desktop::screenshot(shotName(QStringLiteral("counting-picture-refused")));
+                desktop::screenshot(
+                    desktop::densityName(QStringLiteral("counting-picture-refused")));
                 desktop::key(QStringLiteral("Return"));
                 // Should the box have been the dialog's own, the dialog is
                 // still open: cancel it, so that the comparison below fails.

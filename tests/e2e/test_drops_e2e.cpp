@@ -18,6 +18,7 @@
 #include "desktop.h"
 #include "heardcues.h"
 #include "programmenu.h"
+#include "replicas.h"
 #include "responsewatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
@@ -25,13 +26,13 @@
 #include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
-#include "form3.h"
 #include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
+#include "tablescreen.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -180,15 +181,16 @@ private:
         return texts;
     }
     QList<CaptionLabel *> arithmeticOperands() const {
-        return {arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label3")),
-                arithmetic_->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
+        return {replicas_.arithmetic->findChild<CaptionLabel *>(QStringLiteral("Label3")),
+                replicas_.arithmetic->findChild<CaptionLabel *>(QStringLiteral("Label6"))};
     }
     // The factor boxes of the test screen's replica, right and left of row 1 first.
     QList<CaptionLabel *> quizFactorBoxes() const {
         QList<CaptionLabel *> boxes;
         for (int row = 1; row <= 10; ++row)
             for (int n : {QuizScreen::rightFactorBox(row), QuizScreen::leftFactorBox(row)})
-                boxes << quiz_->findChild<CaptionLabel *>(QStringLiteral("Label%1").arg(n));
+                boxes << replicas_.quiz->findChild<CaptionLabel *>(
+                    QStringLiteral("Label%1").arg(n));
         return boxes;
     }
 
@@ -198,12 +200,7 @@ private:
     QPoint peerSource_;
     QPoint peerEdit_;
     WindowId menu_ = 0;
-    std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<Form3> form3_;
-    arithmetic::Counters replicaCounters_;
-    std::unique_ptr<ArithmeticScreen> arithmetic_;
-    quiz::ShuffleCounter replicaCounter_;
-    std::unique_ptr<QuizScreen> quiz_;
+    Replicas replicas_;
     Screen screen_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -213,9 +210,9 @@ private:
 void TestDropsE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<MainMenu>();
-    menuReplica_->show();
-    scale_ = menuReplica_->devicePixelRatioF();
+    replicas_.menu = std::make_unique<MainMenu>();
+    replicas_.menu->show();
+    scale_ = replicas_.menu->devicePixelRatioF();
 
     QString failure;
     QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
@@ -251,22 +248,11 @@ void TestDropsE2E::initTestCase() {
 }
 
 QString TestDropsE2E::peerSays(const QString &prefix, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (peer_.canReadLine() || peer_.waitForReadyRead(50)) {
-            while (peer_.canReadLine()) {
-                const QString line = QString::fromUtf8(peer_.readLine()).chopped(1);
-                if (line.startsWith(prefix))
-                    return line.mid(prefix.size());
-            }
-        }
-    }
-    return QStringLiteral("(nothing)");
+    return desktop::lineFrom(peer_, prefix, timeoutMs);
 }
 
 WindowId TestDropsE2E::open(const QString &command, const QString &title) {
-    if (!clickMenuCommand(menu_, *menuReplica_, scale_, command))
+    if (!clickMenuCommand(menu_, *replicas_.menu, scale_, command))
         return 0;
     const WindowId window = desktop::waitForWindow(title, 5000);
     if (window && !desktop::waitUntilDrawn(window, 3000))
@@ -297,20 +283,12 @@ QString TestDropsE2E::nearest(const QImage &shot, QWidget *widget, const QString
     const QRect place(widget->mapTo(screen_.replica, QPoint(0, 0)), widget->size());
     const QImage shown = shot.copy(QRect((QPointF(place.topLeft()) * scale_).toPoint(),
                                          (QSizeF(place.size()) * scale_).toSize()));
-    QString best;
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    for (const QString &candidate : candidates) {
-        show(candidate);
+    const int best = desktop::nearestLook(shown, int(candidates.size()), [&](int i) {
+        show(candidates[i]);
         // The window draws it with what lies behind, as on the screen.
-        QImage drawn = screen_.replica->grab(place).toImage();
-        drawn.setDevicePixelRatio(1);
-        const qint64 d = desktop::imageDistance(shown, drawn);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = candidate;
-        }
-    }
-    return best;
+        return screen_.replica->grab(place).toImage();
+    });
+    return best < 0 ? QString() : candidates[best];
 }
 
 QString TestDropsE2E::readCaption(const QImage &shot, CaptionLabel *label,
@@ -527,10 +505,7 @@ void TestDropsE2E::dropAndCheck(const Drop &drop, Verdict verdict,
         // that the drag was over.
         std::this_thread::sleep_for(300ms);
     } else {
-        QElapsedTimer clock;
-        clock.start();
-        while (cues_->since(recorder_->recording(), before).empty() && clock.elapsed() < 10000)
-            std::this_thread::sleep_for(20ms);
+        waitForCues([&] { return cues_->since(recorder_->recording(), before); }, 10000);
         // Any cue that followed would have been asked for at once.
         std::this_thread::sleep_for(150ms);
     }
@@ -572,17 +547,17 @@ void TestDropsE2E::whileRollingRows() {
 }
 
 void TestDropsE2E::multiplicationTable() {
-    form3_ = std::make_unique<Form3>(nullptr);
-    form3_->show();
-    form3_->board()->blockSignals(true);
+    replicas_.table = std::make_unique<TableScreen>(nullptr);
+    replicas_.table->show();
+    replicas_.table->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication table");
-    screen_.replica = form3_.get();
-    screen_.board = form3_->board();
+    screen_.replica = replicas_.table.get();
+    screen_.board = replicas_.table->board();
     screen_.slot = board::slotOfRow(3);
     screen_.right = QStringLiteral("18"); // table 6, row 3
     screen_.wrong = QStringLiteral("19");
-    screen_.window = open(QStringLiteral("tarb"), kForm3Name);
+    screen_.window = open(QStringLiteral("tarb"), kTableName);
     QVERIFY(screen_.window);
     // The replica's slot is drawn as the screen's will be, once a table is chosen.
     screen_.board->elements()[screen_.slot]->setEnabled(true);
@@ -612,19 +587,20 @@ void TestDropsE2E::multiplicationTableHiddenSlot() {
     clickOn(QStringLiteral("Check1"));
     QTest::qWait(400);
     QTRY_COMPARE_WITH_TIMEOUT(readSlot(grab()), screen_.right, 3000);
-    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-form3")), screen_.window);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("drops-table")), screen_.window);
     back(QStringLiteral("Command3"));
     screen_ = {};
 }
 
 void TestDropsE2E::arithmetic() {
-    arithmetic_ = std::make_unique<ArithmeticScreen>(nullptr, replicaCounters_);
-    arithmetic_->show();
-    arithmetic_->board()->blockSignals(true);
+    replicas_.arithmetic =
+        std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
+    replicas_.arithmetic->show();
+    replicas_.arithmetic->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("addition and subtraction");
-    screen_.replica = arithmetic_.get();
-    screen_.board = arithmetic_->board();
+    screen_.replica = replicas_.arithmetic.get();
+    screen_.board = replicas_.arithmetic->board();
     screen_.slot = board::kFirstSlot;
     screen_.hasFeedback = true;
     screen_.window = open(QStringLiteral("tarh"), kArithmeticName);
@@ -687,13 +663,13 @@ void TestDropsE2E::quiz() {
                                   screen_.window);
         back(QStringLiteral("Command1"));
     }
-    quiz_ = std::make_unique<QuizScreen>(nullptr, replicaCounter_);
-    quiz_->show();
-    quiz_->board()->blockSignals(true);
+    replicas_.quiz = std::make_unique<QuizScreen>(nullptr, replicas_.shuffleCounter);
+    replicas_.quiz->show();
+    replicas_.quiz->board()->blockSignals(true);
     screen_ = {};
     screen_.name = QStringLiteral("multiplication test");
-    screen_.replica = quiz_.get();
-    screen_.board = quiz_->board();
+    screen_.replica = replicas_.quiz.get();
+    screen_.board = replicas_.quiz->board();
     screen_.slot = board::slotOfRow(1);
     screen_.right = QStringLiteral("0");
     screen_.wrong = QStringLiteral("1");
@@ -770,10 +746,7 @@ void TestDropsE2E::cleanupTestCase() {
             peer_.kill();
         peer_.waitForFinished();
     }
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 

@@ -8,7 +8,7 @@
 
 #include "look.h"
 #include "mainmenu.h"
-#include "sound/mediaplayer.h"
+#include "sound/cues.h"
 #include "sound/mp3decoder.h"
 #include "twips.h"
 
@@ -117,6 +117,8 @@ void TestInstallE2E::installedProgramStartsAndReadsItsSounds() {
     // Started by name, as a desktop entry's Exec=kelvaro starts it.
     QProcessEnvironment env = desktop::programEnvironment();
     env.insert(QStringLiteral("PATH"), prefix_.filePath(QStringLiteral("bin")) + ":/usr/bin:/bin");
+    // As a user starts it: no setting points it at the build's sounds.
+    env.remove(QStringLiteral("KELVARO_SOUND_DIR"));
     program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QStringLiteral("/bin/sh"), {"-c", "exec kelvaro"});
@@ -131,7 +133,7 @@ void TestInstallE2E::installedProgramStartsAndReadsItsSounds() {
 
     // It decodes every sound file at start-up, from the folder it runs from.
     QSet<QString> expected;
-    for (const QString &name : MediaPlayer::soundNames()) {
+    for (const QString &name : cues::names()) {
         QString relative = name;
         expected.insert(appDir() + relative.replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
@@ -178,10 +180,7 @@ void TestInstallE2E::installedProgramSpeaksOnTheCountingScreen() {
 }
 
 void TestInstallE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
 }
 
 QTEST_MAIN(TestInstallE2E)

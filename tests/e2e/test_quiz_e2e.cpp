@@ -5,8 +5,8 @@
 // recording of the session's null sink. Run with QT_SCALE_FACTOR=2 it does the
 // same at double density.
 #include "desktop.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
 #include "soundrecorder.h"
 #include "windownames.h"
 
@@ -18,7 +18,6 @@
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
-#include "sound/soundbank.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -67,9 +66,6 @@ private:
     // The cues heard in the recording from sample `from` on: "2", "4", with
     // "-" for one cut off.
     QStringList heardSince(size_t from) const;
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
 
     QProcess program_;
     WindowId menu_ = 0;
@@ -102,14 +98,10 @@ void TestQuizE2E::initTestCase() {
         boxLooks_[text] = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    for (const QString &name : {board::kRightCue, board::kWrongCue}) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
-        cues_[name] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
-    }
-    recorder_ =
-        std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    QString missing;
+    QVERIFY2(cuesAsPlayed({board::kRightCue, board::kWrongCue}, cues_, &missing),
+             qPrintable(missing));
+    recorder_ = recordTheSink(AudioOutput::rate);
 
     QString failure;
     menu_ = startProgramWithMenu(program_, 5000, &failure);
@@ -167,20 +159,9 @@ std::vector<std::pair<QString, QString>> TestQuizE2E::readFactors() const {
 }
 
 QStringList TestQuizE2E::heardSince(size_t from) const {
-    const Recording recording = recorder_->recording();
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const auto samples = std::span<const int16_t>(recording.samples).subspan(searchFrom);
-    std::vector<std::pair<size_t, QString>> found;
-    for (const auto &[name, cue] : cues_)
-        for (const CueMatch &match : findCue(samples, cue))
-            if (match.start + searchFrom + monitorSkip >= from)
-                found.emplace_back(match.start,
-                                   QString(name).remove(QStringLiteral(".mp3")).remove(u'\\') +
-                                       (match.whole ? QString() : QStringLiteral("-")));
-    std::sort(found.begin(), found.end());
     QStringList heard;
-    for (const auto &[start, token] : found)
-        heard << token;
+    for (const auto &[name, match] : cuesSince(recorder_->recording(), from, cues_))
+        heard << cueToken(QString(name).remove(QStringLiteral(".mp3")).remove(u'\\'), match);
     return heard;
 }
 
@@ -201,14 +182,7 @@ bool TestQuizE2E::waitForStop(std::vector<std::pair<QString, QString>> &factors)
 }
 
 QStringList TestQuizE2E::waitForCues(size_t from) const {
-    QStringList heard;
-    QElapsedTimer clock;
-    clock.start();
-    while (heard.isEmpty() && clock.elapsed() < 5000) {
-        QTest::qWait(50);
-        heard = heardSince(from);
-    }
-    return heard;
+    return ::waitForCues([this, from] { return heardSince(from); }, 5000, 50);
 }
 
 void TestQuizE2E::openFromTheMenu() {
@@ -219,7 +193,7 @@ void TestQuizE2E::openFromTheMenu() {
     const QRect place = desktop::geometry(screen_);
     QCOMPARE(place.size(), replica_->size() * scale_);
     origin_ = place.topLeft();
-    desktop::screenshot(shotName(QStringLiteral("quiz-opened")));
+    desktop::screenshot(desktop::densityName(QStringLiteral("quiz-opened")));
     // Nothing is rolled yet: every factor box is empty.
     for (const auto &[right, left] : readFactors()) {
         QCOMPARE(right, QString());
@@ -237,7 +211,7 @@ void TestQuizE2E::shuffleStopsOnFactorsFromOneToTen() {
         // already is would wait for a move that never comes.
         desktop::click(shuffle + QPoint(attempt, 0));
         if (attempt == 1)
-            desktop::screenshot(shotName(QStringLiteral("quiz-shuffling")));
+            desktop::screenshot(desktop::densityName(QStringLiteral("quiz-shuffling")));
         QVERIFY2(waitForStop(factors_), "the factor boxes kept changing");
         const bool complete = std::none_of(factors_.begin(), factors_.end(), [](const auto &f) {
             return f.first.isEmpty() || f.second.isEmpty();
@@ -273,7 +247,7 @@ void TestQuizE2E::fullRowsAnsweredRightWithTheMouse() {
                                 .arg(heard.join(u' '))));
     }
     QTest::qWait(300);
-    desktop::screenshot(shotName(QStringLiteral("quiz-answered")));
+    desktop::screenshot(desktop::densityName(QStringLiteral("quiz-answered")));
     // Ten right-answer cues, the earlier ones perhaps cut off by the next, and
     // no wrong-answer cue at all.
     const QStringList heard = heardSince(firstDrop);
@@ -346,10 +320,7 @@ void TestQuizE2E::dropWhileShufflingIsWrong() {
 }
 
 void TestQuizE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 

@@ -3,13 +3,13 @@
 #include "controlarray.h"
 #include "countingscreen.h"
 #include "desktop.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "pictures.h"
 #include "quizscreen.h"
 #include "startup.h"
+#include "tablescreen.h"
 #include "twips.h"
 #include "windowframe.h"
 #include "windownames.h"
@@ -388,10 +388,7 @@ void TestShellE2E::cleanupTestCase() {
     qInfo("fit on a screen of %dx%d (free %dx%d at %d,%d) at %gx density:\n  %s", screen.width(),
           screen.height(), free.width(), free.height(), free.x(), free.y(), scale_,
           qPrintable(fitTable_.join(QStringLiteral("\n  "))));
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
 }
 
 QRect TestShellE2E::noteFit(WindowId window, const QString &what) {
@@ -503,7 +500,7 @@ void TestShellE2E::useControls(const QString &command, WindowId screen) {
 
     if (command == QLatin1String("tarb")) {
         // Table 1, and tile 1 dropped on the first row's answer: it stays.
-        Form3 replica(nullptr);
+        TableScreen replica(nullptr);
         const auto tile = controlName(QStringLiteral("Label2"), board::tileOfNumber(1));
         const auto slot = controlName(QStringLiteral("Label2"), board::slotOfRow(1));
         const QRect from = desktop::screenRect(screen, replica.findChild<QWidget *>(tile));

@@ -3,15 +3,15 @@
 // it should be, and how soon; that the sink rests between cues; and that a
 // stalled server does not make the program hoard cues. Run through
 // desktop-session.sh, on PulseAudio or on PipeWire.
-#include "soundmatch.h"
+#include "heardcues.h"
 #include "soundrecorder.h"
 
 #include "countingscreen.h"
-#include "form3.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "threadswitches.h"
 
 #include <QDir>
@@ -128,7 +128,7 @@ private:
     const QString four_ = QStringLiteral("\\4.mp3");
     std::map<QString, std::vector<int16_t>> cues_; // as a player sends them
     std::unique_ptr<SoundRecorder> recorder_;
-    std::unique_ptr<Form3> screen_; // the screen whose player plays most cues
+    std::unique_ptr<TableScreen> screen_; // the screen whose player plays most cues
     MediaPlayer *player_ = nullptr;
     std::vector<Clock::time_point> requests_;         // of every cue played, in order
     std::vector<Clock::time_point> acknowledgements_; // of every cue played, in order
@@ -139,7 +139,7 @@ private:
 void TestSoundE2e::initTestCase() {
     // The program's sound files lie beside the program, and so does this test.
     QVERIFY2(QFile::exists(MediaPlayer::pathFor(two_)), qPrintable(MediaPlayer::pathFor(two_)));
-    screen_ = std::make_unique<Form3>(nullptr);
+    screen_ = std::make_unique<TableScreen>(nullptr);
     player_ = screen_->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QVERIFY(player_);
     MediaPlayer::prepare();
@@ -153,7 +153,7 @@ void TestSoundE2e::initTestCase() {
     }
     QVERIFY2(seconds(two_) > 0.2, "the cut-off needs a right-answer cue longer than 0.2 s");
 
-    recorder_ = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", rate);
+    recorder_ = recordTheSink(rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isConnected(), 5000);
 
     // The server holds the longest of the program's cues whole, with the 50 ms
@@ -219,25 +219,10 @@ TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle
     std::this_thread::sleep_for(settle);
     Heard heard;
     heard.recording = recorder_->recording();
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(heard.recording.samples).subspan(searchFrom);
-    std::vector<std::pair<CueMatch, QString>> found;
-    for (const auto &[name, cue] : cues_) {
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                found.emplace_back(match, name);
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto &a, const auto &b) { return a.first.start < b.first.start; });
     QStringList tokens;
-    for (const auto &[match, name] : found) {
-        tokens.append(QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')) +
-                      (match.whole ? QString() : QStringLiteral("-")));
+    for (const auto &[name, match] : cuesSince(heard.recording, from, cues_)) {
+        tokens.append(cueToken(
+            QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')), match));
         heard.matches.push_back(match);
     }
     heard.sequence = tokens.join(QLatin1Char(' '));

@@ -13,23 +13,24 @@
 // monitors; the counting screen's numeral is read off the screen by comparing
 // it with the same label drawn here on an identical, off-screen window.
 #include "desktop.h"
-#include "form3board.h"
+#include "heardcues.h"
 #include "programmenu.h"
-#include "soundmatch.h"
+#include "replicas.h"
 #include "soundrecorder.h"
+#include "tableboard.h"
 #include "windownames.h"
 
 #include "arithmeticscreen.h"
 #include "board.h"
 #include "captionlabel.h"
 #include "countingscreen.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
+#include "tablescreen.h"
 #include "twips.h"
 #include "window.h"
 
@@ -110,14 +111,14 @@ private:
     void openFromMenu(const char *command);
 
     // On the multiplication-table screen, from a place of its design (twips).
-    QPoint onForm3(const QRect &twipsPlace) const {
-        return form3board::centre(desktop::geometry(form3_).topLeft(), scale_, twipsPlace);
+    QPoint onTable(const QRect &twipsPlace) const {
+        return tableboard::centre(desktop::geometry(table_).topLeft(), scale_, twipsPlace);
     }
     QPoint tile(int number) const {
-        return form3board::tile(desktop::geometry(form3_).topLeft(), scale_, number);
+        return tableboard::tile(desktop::geometry(table_).topLeft(), scale_, number);
     }
     QPoint slotOfRow(int row) const {
-        return form3board::slotOfRow(desktop::geometry(form3_).topLeft(), scale_, row);
+        return tableboard::slotOfRow(desktop::geometry(table_).topLeft(), scale_, row);
     }
     bool slotShowsText(int row) const;
     // Drags and waits until a cue it caused has had time to sound whole; when
@@ -143,15 +144,10 @@ private:
     qreal scale_ = 1;
     QProcess program_;
     WindowId menu_ = 0;
-    WindowId form3_ = 0;
+    WindowId table_ = 0;
     WindowId countingWindow_ = 0;
     QList<WindowId> desktopWindows_; // the desktop's own, there before the program
-    std::unique_ptr<MainMenu> menuReplica_;
-    std::unique_ptr<CountingScreen> countingReplica_;
-    arithmetic::Counters arithmeticCounters_;
-    std::unique_ptr<ArithmeticScreen> arithmeticReplica_;
-    quiz::ShuffleCounter shuffleCounter_;
-    std::unique_ptr<QuizScreen> quizReplica_;
+    Replicas replicas_;
     // The cues as the players send them: "2", "4" and the voices "v1" to "v10".
     std::map<QString, std::vector<int16_t>> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
@@ -162,27 +158,26 @@ void TestSoundFaultsE2E::initTestCase() {
                  qEnvironmentVariableIsSet("KELVARO_DESKTOP_SESSION"),
              "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
-    menuReplica_ = std::make_unique<MainMenu>();
-    menuReplica_->show();
-    scale_ = menuReplica_->devicePixelRatioF();
-    countingReplica_ = std::make_unique<CountingScreen>(nullptr);
-    countingReplica_->show();
-    arithmeticReplica_ = std::make_unique<ArithmeticScreen>(nullptr, arithmeticCounters_);
-    arithmeticReplica_->show();
-    quizReplica_ = std::make_unique<QuizScreen>(nullptr, shuffleCounter_);
-    quizReplica_->show();
+    replicas_.menu = std::make_unique<MainMenu>();
+    replicas_.menu->show();
+    scale_ = replicas_.menu->devicePixelRatioF();
+    replicas_.counting = std::make_unique<CountingScreen>(nullptr);
+    replicas_.counting->show();
+    replicas_.arithmetic =
+        std::make_unique<ArithmeticScreen>(nullptr, replicas_.arithmeticCounters);
+    replicas_.arithmetic->show();
+    replicas_.quiz = std::make_unique<QuizScreen>(nullptr, replicas_.shuffleCounter);
+    replicas_.quiz->show();
 
     QStringList names{QStringLiteral("\\2.mp3"), QStringLiteral("\\4.mp3")};
     for (int n = 1; n <= kCountTo; ++n)
         names << voiceName(n);
     for (const QString &name : names) {
-        const std::shared_ptr<const Pcm> sound =
-            SoundBank::instance().sound(MediaPlayer::pathFor(name));
-        QVERIFY2(sound, qPrintable(MediaPlayer::pathFor(name)));
         QString key = name;
         key.remove(QStringLiteral(".mp3")).remove(u'\\');
         key.replace(QStringLiteral("wav"), QStringLiteral("v"));
-        cues_[key] = scaledBy(sound->samples, 0.5); // a player's volume is 50 of 100
+        cues_[key] = cueAsPlayed(name);
+        QVERIFY2(!cues_[key].empty(), qPrintable(MediaPlayer::pathFor(name)));
     }
     qInfo("cue lengths: right %.0f ms, wrong %.0f ms, voice 3 %.0f ms", seconds("2") * 1000,
           seconds("4") * 1000, seconds("v3") * 1000);
@@ -212,10 +207,7 @@ void TestSoundFaultsE2E::initTestCase() {
 }
 
 void TestSoundFaultsE2E::cleanupTestCase() {
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 
@@ -267,15 +259,15 @@ bool TestSoundFaultsE2E::noOtherWindows(WindowId screen) const {
 }
 
 void TestSoundFaultsE2E::openFromMenu(const char *command) {
-    if (!clickMenuCommand(menu_, *menuReplica_, scale_, QLatin1String(command)))
+    if (!clickMenuCommand(menu_, *replicas_.menu, scale_, QLatin1String(command)))
         qFatal("no menu command %s", command);
 }
 
 bool TestSoundFaultsE2E::slotShowsText(int row) const {
-    const QImage shot = desktop::grab(form3_);
+    const QImage shot = desktop::grab(table_);
     if (shot.isNull())
         qFatal("the screen could not be read");
-    return form3board::slotShowsText(shot, QPoint(0, 0), scale_, row);
+    return tableboard::slotShowsText(shot, QPoint(0, 0), scale_, row);
 }
 
 Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
@@ -287,10 +279,10 @@ Clock::time_point TestSoundFaultsE2E::dragAndWait(QPoint from, QPoint to) {
 }
 
 QPoint TestSoundFaultsE2E::onCounting(const QString &control) const {
-    auto *widget = countingReplica_->findChild<QWidget *>(control);
+    auto *widget = replicas_.counting->findChild<QWidget *>(control);
     if (!widget)
         qFatal("no control %s", qPrintable(control));
-    const QPoint inWindow = widget->mapTo(countingReplica_.get(), widget->rect().center());
+    const QPoint inWindow = widget->mapTo(replicas_.counting.get(), widget->rect().center());
     return desktop::geometry(countingWindow_).topLeft() + (QPointF(inWindow) * scale_).toPoint();
 }
 
@@ -304,27 +296,19 @@ void TestSoundFaultsE2E::clickOnCounting(const QString &control) {
 }
 
 int TestSoundFaultsE2E::readNumeral() {
-    auto *label = countingReplica_->findChild<CaptionLabel *>(QStringLiteral("Label1"));
+    auto *label = replicas_.counting->findChild<CaptionLabel *>(QStringLiteral("Label1"));
     if (!label)
         qFatal("no numeral");
-    const QRect place(label->mapTo(countingReplica_.get(), QPoint(0, 0)), label->size());
+    const QRect place(label->mapTo(replicas_.counting.get(), QPoint(0, 0)), label->size());
     const QImage shown =
         desktop::grab(countingWindow_)
             .copy(QRect((QPointF(place.topLeft()) * scale_).toPoint(), place.size() * scale_));
     // The replica only draws: its own presentation must not run.
     const QSignalBlocker quiet(label);
-    int nearest = -1;
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int n = 0; n <= kCountTo + 1; ++n) {
+    const int nearest = desktop::nearestLook(shown, kCountTo + 2, [&](int n) {
         label->setCaption(n == 0 ? QString() : QStringLiteral(" %1").arg(n));
-        QImage drawn = countingReplica_->grab(place).toImage();
-        drawn.setDevicePixelRatio(1);
-        const qint64 d = desktop::imageDistance(shown, drawn);
-        if (d < best) {
-            best = d;
-            nearest = n;
-        }
-    }
+        return replicas_.counting->grab(place).toImage();
+    });
     label->setCaption(QString());
     return nearest;
 }
@@ -340,22 +324,7 @@ Clock::time_point TestSoundFaultsE2E::waitForNumeral(int n, int timeoutMs) {
 }
 
 std::vector<std::pair<QString, CueMatch>> TestSoundFaultsE2E::heardSince(size_t from) const {
-    const Recording recording = recorder_->recording();
-    // The search starts a little earlier, as a monitor may leave out the first
-    // samples of a cue (which then seems to start before `from`).
-    const size_t searchFrom = from - std::min(from, size_t(4096));
-    const std::span<const int16_t> samples =
-        std::span<const int16_t>(recording.samples)
-            .subspan(std::min(searchFrom, recording.samples.size()));
-    std::vector<std::pair<QString, CueMatch>> heard;
-    for (const auto &[name, cue] : cues_)
-        for (CueMatch match : findCue(samples, cue)) {
-            match.start += searchFrom;
-            if (match.start + monitorSkip >= from)
-                heard.emplace_back(name, match);
-        }
-    std::sort(heard.begin(), heard.end(),
-              [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
+    const auto heard = cuesSince(recorder_->recording(), from, cues_);
     // Voices that begin alike ("ثلاثة", "ثمانية") both match where either
     // sounds: the one that matches longer there is the one heard.
     std::vector<std::pair<QString, CueMatch>> distinct;
@@ -371,10 +340,7 @@ std::vector<std::pair<QString, CueMatch>> TestSoundFaultsE2E::heardSince(size_t 
 }
 
 QString TestSoundFaultsE2E::sequenceSince(size_t from) const {
-    QStringList tokens;
-    for (const auto &[name, match] : heardSince(from))
-        tokens << name + (match.whole ? QString() : QStringLiteral("-"));
-    return tokens.join(u' ');
+    return cueTokens(heardSince(from)).join(u' ');
 }
 
 void TestSoundFaultsE2E::drawingScreensWorkWithoutServer_data() {
@@ -394,7 +360,7 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
     const char *command = nullptr;
     QString title;
     if (screen == QLatin1String("Form4")) {
-        replica = arithmeticReplica_.get();
+        replica = replicas_.arithmetic.get();
         for (const char *name : {"Option1", "Option3", "Command2"})
             presses << replica->findChild<QWidget *>(QLatin1String(name));
         watched = replica->findChild<QWidget *>(QStringLiteral("Label3"));
@@ -402,7 +368,7 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
         command = "tarh";
         title = kArithmeticName;
     } else {
-        replica = quizReplica_.get();
+        replica = replicas_.quiz.get();
         presses << replica->findChild<QWidget *>(QStringLiteral("Command1"));
         watched = replica->findChild<QWidget *>(
             QStringLiteral("Label%1").arg(QuizScreen::rightFactorBox(1)));
@@ -442,10 +408,10 @@ void TestSoundFaultsE2E::drawingScreensWorkWithoutServer() {
 
 void TestSoundFaultsE2E::slotScreenJudgesWithoutServer() {
     openFromMenu("tarb");
-    form3_ = desktop::waitForWindow(kForm3Name, 5000);
-    QVERIFY(form3_);
-    QVERIFY(desktop::waitUntilDrawn(form3_, 3000));
-    desktop::click(onForm3(QRect(5040, 240, 975, 495))); // Option6: table 6
+    table_ = desktop::waitForWindow(kTableName, 5000);
+    QVERIFY(table_);
+    QVERIFY(desktop::waitUntilDrawn(table_, 3000));
+    desktop::click(onTable(QRect(5040, 240, 975, 495))); // Option6: table 6
     QTest::qWait(300);
 
     // Right: the tile stays in its slot, at once. Wrong: the slot is emptied.
@@ -456,9 +422,9 @@ void TestSoundFaultsE2E::slotScreenJudgesWithoutServer() {
     dragAndWait(tile(12), slotOfRow(2));
     QVERIFY(slotShowsText(2));
     QVERIFY(slotShowsText(1));
-    QVERIFY(noOtherWindows(form3_));
+    QVERIFY(noOtherWindows(table_));
     QCOMPARE(program_.state(), QProcess::Running);
-    desktop::screenshotWindow(QStringLiteral("soundfaults-form3-silent"), form3_);
+    desktop::screenshotWindow(QStringLiteral("soundfaults-table-silent"), table_);
 }
 
 void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
@@ -490,10 +456,10 @@ void TestSoundFaultsE2E::cuesComeBackWhenServerAppears() {
     QCOMPARE(sequenceSince(from), QStringLiteral("2"));
     QVERIFY(slotShowsText(3));
     QVERIFY(slotShowsText(1) && slotShowsText(2));
-    QVERIFY(noOtherWindows(form3_));
+    QVERIFY(noOtherWindows(table_));
 
-    desktop::click(onForm3(QRect(9480, 8760, 1335, 735))); // back
-    QVERIFY(desktop::waitForWindowGone(form3_, 3000));
+    desktop::click(onTable(QRect(9480, 8760, 1335, 735))); // back
+    QVERIFY(desktop::waitForWindowGone(table_, 3000));
 }
 
 void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
@@ -524,10 +490,7 @@ void TestSoundFaultsE2E::countingGoesOnThroughServerCrash() {
     from = recorder_->sampleCount();
     shown[3] = waitForNumeral(3, counting::kCountIntervalMs + 2000);
     QVERIFY(shown[3] != Clock::time_point::max());
-    QElapsedTimer clock;
-    clock.start();
-    while (heardSince(from).empty() && clock.elapsed() < 2000)
-        QTest::qWait(5);
+    waitForCues([&] { return heardSince(from); }, 2000, 5);
     QVERIFY(soundServer(QStringLiteral("kill")));
     const Clock::time_point killed = Clock::now();
     QTest::qWait(100);
@@ -614,7 +577,7 @@ void TestSoundFaultsE2E::voicesFollowTheDefaultSink() {
         QStringLiteral("second"), 5000);
     const Clock::time_point changed = Clock::now();
     // The old sink is recorded too: nothing more may sound there.
-    auto old = std::make_unique<SoundRecorder>(std::string(), "kelvaro.monitor", AudioOutput::rate);
+    auto old = recordTheSink(AudioOutput::rate);
     QVERIFY(record("second", 4000));
     QTRY_VERIFY_WITH_TIMEOUT(old->isConnected(), 5000);
     const size_t oldFrom = old->sampleCount();

@@ -24,12 +24,12 @@
 
 #include "arithmeticscreen.h"
 #include "countingscreen.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "numberboard.h"
 #include "quizscreen.h"
 #include "readmewindow.h"
+#include "tablescreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -234,7 +234,7 @@ void TestStormE2E::initTestCase() {
     add(QStringLiteral("counting"), "arkam", "Command4", "Command1", new CountingScreen(nullptr));
     add(QStringLiteral("arithmetic"), "tarh", "Command1", "Command2",
         new ArithmeticScreen(nullptr, counters));
-    add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new Form3(nullptr));
+    add(QStringLiteral("multiplication"), "tarb", "Command3", nullptr, new TableScreen(nullptr));
     add(QStringLiteral("test"), "aktbar", "Command3", "Command1",
         new QuizScreen(nullptr, shuffleCounter));
     add(QStringLiteral("read-me"), "redme", nullptr, nullptr, new ReadMeWindow(nullptr));
@@ -840,10 +840,7 @@ void TestStormE2E::exitStillEndsTheProgramCleanly() {
 
 void TestStormE2E::cleanupTestCase() {
     fastinput::releaseAll();
-    if (program_.state() != QProcess::NotRunning) {
-        program_.kill();
-        program_.waitForFinished();
-    }
+    desktop::stopProcess(program_);
     desktop::finishScreenshots();
 }
 

@@ -11,7 +11,7 @@ inline const QString kMenuName = QStringLiteral("^ {64}Kelvaro$");
 
 // The screens' titles as the program shows them: a left-to-right mark, so that
 // the leading blanks stand at the left, then the caption.
-inline const QString kForm3Name =
+inline const QString kTableName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {90}جـــــدول الـــضـــرب$");
 inline const QString kArithmeticName =
     QStringLiteral("^") + QChar(0x200E) + QStringLiteral(" {89}الـــجــمـــع والــــطــــرح$");

@@ -1,19 +1,12 @@
 // Writes the picture loader fuzzer's seed corpus into the folder given: a
 // small file of each format the loader reads, made by our own writers.
 #include "picturefiles.h"
+#include "seedfiles.h"
 #include "wmfbuilder.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 
-#include <cstdio>
-
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QImage image = halves({12, 6}, qRgb(255, 0, 0), qRgb(0, 0, 255));
@@ -28,13 +21,5 @@ int main(int argc, char **argv) {
          icoFile({halves({16, 16}, qRgb(0, 255, 0), qRgb(0, 0, 0)), image})},
     };
     files.append(sampleMetafiles().first());
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    for (const auto &[name, data] : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
-        }
-    }
-    return 0;
+    return writeSeeds(argc, argv, files);
 }

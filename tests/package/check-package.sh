@@ -40,9 +40,14 @@ dpkg-deb -c "$deb" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}' | sed 's|^\./|/|
 has() { grep -qxF -- "$1" "$work/files" || fail "missing $1"; }
 has "/usr/bin/kelvaro -> ../lib/kelvaro/kelvaro"
 has /usr/lib/kelvaro/kelvaro
-has /usr/lib/kelvaro/2.mp3
-has /usr/lib/kelvaro/4.mp3
-for n in $(seq 1 50); do has "/usr/lib/kelvaro/wav/$n.mp3"; done
+# The sound files, from the program's one list of cues.
+sound_files=()
+while read -r purpose file; do
+    [[ -z $purpose || $purpose == \#* ]] && continue
+    sound_files+=("$file")
+done <"$source/common/sound/cues.txt"
+[ ${#sound_files[@]} -gt 0 ] || fail "no cues in $source/common/sound/cues.txt"
+for file in "${sound_files[@]}"; do has "/usr/lib/kelvaro/$file"; done
 for size in 16 22 24 32 48 64 128 256; do
     has "/usr/share/icons/hicolor/${size}x${size}/apps/org.kelvaro.Kelvaro.png"
 done
@@ -61,9 +66,8 @@ desktop-file-validate "$root/usr/share/applications/org.kelvaro.Kelvaro.desktop"
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml" ||
     fail "appstreamcli validate"
-for file in "$source"/assets/sounds/2.mp3 "$source"/assets/sounds/4.mp3 "$source"/assets/sounds/wav/*.mp3; do
-    relative=${file#"$source"/assets/sounds/}
-    cmp -s "$file" "$root/usr/lib/kelvaro/$relative" || fail "sound $relative differs"
+for relative in "${sound_files[@]}"; do
+    cmp -s "$source/assets/sounds/$relative" "$root/usr/lib/kelvaro/$relative" || fail "sound $relative differs"
 done
 for size in 16 22 24 32 48 64 128 256; do
     cmp -s "$source/assets/pictures/icon/kelvaro-$size.png" \

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board.h"
-#include "form3.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QImage>
@@ -13,7 +13,7 @@
 // its design, and what a slot shows, for the tests that drag on that screen.
 // `origin` is where the screen's client area begins (on the screen, or (0, 0)
 // in a picture of the window alone) and `scale` its device pixel ratio.
-namespace form3board {
+namespace tableboard {
 
 // The middle of a place of the screen's design (in twips), in device pixels.
 inline QPoint centre(QPoint origin, qreal scale, const QRect &twipsPlace) {
@@ -23,17 +23,26 @@ inline QPoint centre(QPoint origin, qreal scale, const QRect &twipsPlace) {
 }
 
 inline QPoint tile(QPoint origin, qreal scale, int number) {
-    return centre(origin, scale, board::tilePlace(Form3::boardDesign(), number));
+    return centre(origin, scale, board::tilePlace(TableScreen::boardDesign(), number));
+}
+
+// The place of the answer slot of problem row 1 to 10 in the screen's design.
+inline QRect slotPlace(int row) {
+    const board::BoardDesign design = TableScreen::boardDesign();
+    for (const board::SlotDesign &slot : design.answerSlots)
+        if (slot.element == board::slotOfRow(row))
+            return slot.place;
+    qFatal("the multiplication table has no slot for row %d", row);
 }
 
 inline QPoint slotOfRow(QPoint origin, qreal scale, int row) {
-    return centre(origin, scale, Form3::boardDesign().answerSlots.at(size_t(row - 1)).place);
+    return centre(origin, scale, slotPlace(row));
 }
 
 // Whether the answer slot of `row` shows text in `shot`: more than 20 dark
 // pixels inside it, 3 pixels in from its border.
 inline bool slotShowsText(const QImage &shot, QPoint origin, qreal scale, int row) {
-    const QRect place = Form3::boardDesign().answerSlots.at(size_t(row - 1)).place;
+    const QRect place = slotPlace(row);
     const QRect r = twipsRect(place.x(), place.y(), place.width(), place.height());
     const QRect inside =
         QRect(origin + (QPointF(r.topLeft()) * scale).toPoint(), r.size() * scale)
@@ -46,4 +55,4 @@ inline bool slotShowsText(const QImage &shot, QPoint origin, qreal scale, int ro
     return dark > 20;
 }
 
-} // namespace form3board
+} // namespace tableboard

@@ -1,11 +1,12 @@
 #include "board.h"
 #include "captionlabel.h"
-#include "form3.h"
+#include "controlarray.h"
 #include "look.h"
 #include "numberboard.h"
 #include "picturebutton.h"
 #include "shape.h"
 #include "sound/mediaplayer.h"
+#include "tablescreen.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -24,29 +25,52 @@ namespace {
 const QString kRight = QStringLiteral("\\2.mp3");
 const QString kWrong = QStringLiteral("\\4.mp3");
 
-// Form3 opened as the menu opens it, with what its player was asked to do.
-struct OpenForm3 {
-    std::unique_ptr<Form3> form = std::make_unique<Form3>(nullptr);
+// The table screen opened as the menu opens it, with what its player was
+// asked to do. Its controls are reached by their names in the design.
+struct OpenTable {
+    std::unique_ptr<TableScreen> form = std::make_unique<TableScreen>(nullptr);
     QStringList requests; // cue names, and "stop"
-    OpenForm3() {
-        QObject::connect(form->MediaPlayer1, &MediaPlayer::played, form.get(),
+    OpenTable() {
+        auto *player = control<MediaPlayer>(QStringLiteral("MediaPlayer1"));
+        QObject::connect(player, &MediaPlayer::played, form.get(),
                          [this](const QString &name) { requests << name; });
-        QObject::connect(form->MediaPlayer1, &MediaPlayer::stopped, form.get(),
+        QObject::connect(player, &MediaPlayer::stopped, form.get(),
                          [this] { requests << QStringLiteral("stop"); });
         form->show();
     }
-    BoardLabel *slot(int row) const { return form->Label2[board::slotOfRow(row)]; }
-    CaptionLabel *product(int row) const { return form->Label[row + 2]; }
-    BoardLabel *tile(int number) const { return form->Label2[board::tileOfNumber(number)]; }
+    template <typename T> T *control(const QString &name) const {
+        T *found = form->findChild<T *>(name);
+        if (!found)
+            qFatal("the table screen has no %s", qPrintable(name));
+        return found;
+    }
+    QRadioButton *option(int table) const {
+        return control<QRadioButton>(QStringLiteral("Option%1").arg(table));
+    }
+    QCheckBox *check() const { return control<QCheckBox>(QStringLiteral("Check1")); }
+    QLineEdit *text(int n) const { return control<QLineEdit>(QStringLiteral("Text%1").arg(n)); }
+    QLabel *sign(int index) const {
+        return control<QLabel>(controlName(QStringLiteral("Label1"), index));
+    }
+    BoardLabel *element(int index) const {
+        return control<BoardLabel>(controlName(QStringLiteral("Label2"), index));
+    }
+    BoardLabel *slot(int row) const { return element(board::slotOfRow(row)); }
+    BoardLabel *tile(int number) const { return element(board::tileOfNumber(number)); }
+    CaptionLabel *product(int row) const {
+        return control<CaptionLabel>(QStringLiteral("Label%1").arg(row + 2));
+    }
+    Shape *shape(int n) const { return control<Shape>(QStringLiteral("Shape%1").arg(n)); }
+    PictureButton *backButton() const { return control<PictureButton>(QStringLiteral("Command3")); }
     void choose(int table) {
-        form->Option[table]->click();
+        option(table)->click();
         requests.clear();
     }
 };
 
 } // namespace
 
-class TestForm3 : public QObject {
+class TestTable : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -65,19 +89,19 @@ private slots:
     void backLeavesTheScreen();
 };
 
-void TestForm3::initTestCase() {
+void TestTable::initTestCase() {
     look::applyApplicationLook(*qApp);
 }
 
-void TestForm3::opensWithNoTableChosen() {
-    OpenForm3 f;
+void TestTable::opensWithNoTableChosen() {
+    OpenTable f;
     for (int n = 1; n <= 10; ++n)
-        QVERIFY(!f.form->Option[n]->isChecked());
-    QVERIFY(!f.form->Check1->isChecked());
+        QVERIFY(!f.option(n)->isChecked());
+    QVERIFY(!f.check()->isChecked());
     for (int row = 1; row <= 10; ++row) {
-        QVERIFY(f.form->Text[2 * row - 1]->text().isEmpty());
-        QVERIFY(f.form->Text[2 * row]->text().isEmpty());
-        QVERIFY(!f.form->Text[2 * row]->isEnabled());
+        QVERIFY(f.text(2 * row - 1)->text().isEmpty());
+        QVERIFY(f.text(2 * row)->text().isEmpty());
+        QVERIFY(!f.text(2 * row)->isEnabled());
         QCOMPARE(f.slot(row)->caption(), QString());
         QVERIFY(!f.slot(row)->isEnabled());
         QVERIFY(f.slot(row)->isVisible());
@@ -90,39 +114,39 @@ void TestForm3::opensWithNoTableChosen() {
     QVERIFY(f.requests.isEmpty());
 }
 
-void TestForm3::controlsStandWhereDesigned() {
-    OpenForm3 f;
-    Form3 &form = *f.form;
+void TestTable::controlsStandWhereDesigned() {
+    OpenTable f;
+    const TableScreen &form = *f.form;
     QCOMPARE(form.size(), twipsSize(12435, 9690));
-    QCOMPARE(form.Option[1]->geometry(), twipsRect(11160, 240, 975, 495));
-    QCOMPARE(form.Option[4]->geometry(), twipsRect(7440, 240, 975, 495));
-    QCOMPARE(form.Option[10]->geometry(), twipsRect(240, 240, 1095, 495));
-    QCOMPARE(form.Option[10]->text(), QStringLiteral("جدول 10"));
-    QCOMPARE(form.Option[7]->font().pixelSize(), pointsToPixels(12));
-    QCOMPARE(form.Option[7]->palette().color(QPalette::Window), look::kPanelColour);
-    QCOMPARE(form.Option[7]->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(f.option(1)->geometry(), twipsRect(11160, 240, 975, 495));
+    QCOMPARE(f.option(4)->geometry(), twipsRect(7440, 240, 975, 495));
+    QCOMPARE(f.option(10)->geometry(), twipsRect(240, 240, 1095, 495));
+    QCOMPARE(f.option(10)->text(), QStringLiteral("جدول 10"));
+    QCOMPARE(f.option(7)->font().pixelSize(), pointsToPixels(12));
+    QCOMPARE(f.option(7)->palette().color(QPalette::Window), look::kPanelColour);
+    QCOMPARE(f.option(7)->palette().color(QPalette::WindowText), QColor(Qt::black));
     // The check box keeps its right edge, top and height; it is wide enough
     // for its caption, and never reaches the board's frame.
     const QRect check = twipsRect(8040, 960, 1215, 375);
-    QCOMPARE(form.Check1->geometry().right(), check.right());
-    QCOMPARE(form.Check1->geometry().top(), check.top());
-    QCOMPARE(form.Check1->height(), check.height());
-    QVERIFY(form.Check1->width() >= check.width());
-    QVERIFY(form.Check1->width() >= form.Check1->sizeHint().width());
-    QVERIFY(form.Check1->x() > twipsRect(120, 960, 7335, 8535).right());
-    QCOMPARE(form.Check1->text(), QStringLiteral("إظهار الناتج"));
+    QCOMPARE(f.check()->geometry().right(), check.right());
+    QCOMPARE(f.check()->geometry().top(), check.top());
+    QCOMPARE(f.check()->height(), check.height());
+    QVERIFY(f.check()->width() >= check.width());
+    QVERIFY(f.check()->width() >= f.check()->sizeHint().width());
+    QVERIFY(f.check()->x() > twipsRect(120, 960, 7335, 8535).right());
+    QCOMPARE(f.check()->text(), QStringLiteral("إظهار الناتج"));
 
-    QCOMPARE(form.Text[1]->geometry(), twipsRect(11520, 1440, 735, 615));
-    QCOMPARE(form.Text[2]->geometry(), twipsRect(9960, 1440, 735, 615));
-    QCOMPARE(form.Text[20]->geometry(), twipsRect(9960, 1440 + 9 * 720, 735, 615));
-    QCOMPARE(form.Text[5]->font().pixelSize(), pointsToPixels(20.25));
-    QCOMPARE(form.Text[5]->alignment(), Qt::AlignCenter);
-    QCOMPARE(form.Label1[0]->text(), QStringLiteral("×"));
-    QCOMPARE(form.Label1[0]->geometry(), twipsRect(10800, 1320, 495, 615));
-    QCOMPARE(form.Label1[2]->geometry(), twipsRect(10800, 2040, 495, 495));
-    QCOMPARE(form.Label1[19]->text(), QStringLiteral("="));
-    QCOMPARE(form.Label1[19]->geometry(), twipsRect(9240, 1320 + 9 * 720, 495, 855));
-    QCOMPARE(form.Label1[19]->font().pixelSize(), pointsToPixels(26.25));
+    QCOMPARE(f.text(1)->geometry(), twipsRect(11520, 1440, 735, 615));
+    QCOMPARE(f.text(2)->geometry(), twipsRect(9960, 1440, 735, 615));
+    QCOMPARE(f.text(20)->geometry(), twipsRect(9960, 1440 + 9 * 720, 735, 615));
+    QCOMPARE(f.text(5)->font().pixelSize(), pointsToPixels(20.25));
+    QCOMPARE(f.text(5)->alignment(), Qt::AlignCenter);
+    QCOMPARE(f.sign(0)->text(), QStringLiteral("×"));
+    QCOMPARE(f.sign(0)->geometry(), twipsRect(10800, 1320, 495, 615));
+    QCOMPARE(f.sign(2)->geometry(), twipsRect(10800, 2040, 495, 495));
+    QCOMPARE(f.sign(19)->text(), QStringLiteral("="));
+    QCOMPARE(f.sign(19)->geometry(), twipsRect(9240, 1320 + 9 * 720, 495, 855));
+    QCOMPARE(f.sign(19)->font().pixelSize(), pointsToPixels(26.25));
 
     for (int row = 1; row <= 10; ++row) {
         const QRect place = twipsRect(8160, 1440 + 720 * (row - 1), 975, 615);
@@ -137,15 +161,15 @@ void TestForm3::controlsStandWhereDesigned() {
     QCOMPARE(f.tile(1)->geometry(), twipsRect(6720, 1080, 615, 735));
     QCOMPARE(f.tile(100)->geometry(), twipsRect(240, 1080 + 9 * 840, 615, 735));
 
-    QCOMPARE(form.Shape1->geometry(), twipsRect(120, 960, 7335, 8535));
-    QCOMPARE(form.Shape1->design().borderWidth, 5);
-    QVERIFY(!form.Shape1->design().fill.isValid());
-    QCOMPARE(form.Shape2->geometry(), twipsRect(120, 120, 12255, 735));
-    QCOMPARE(form.Shape3->geometry(), twipsRect(9000, 8640, 2295, 975));
-    QCOMPARE(form.Shape3->design().borderWidth, 3);
+    QCOMPARE(f.shape(1)->geometry(), twipsRect(120, 960, 7335, 8535));
+    QCOMPARE(f.shape(1)->design().borderWidth, 5);
+    QVERIFY(!f.shape(1)->design().fill.isValid());
+    QCOMPARE(f.shape(2)->geometry(), twipsRect(120, 120, 12255, 735));
+    QCOMPARE(f.shape(3)->geometry(), twipsRect(9000, 8640, 2295, 975));
+    QCOMPARE(f.shape(3)->design().borderWidth, 3);
 }
 
-void TestForm3::choosingATableFillsTheRows_data() {
+void TestTable::choosingATableFillsTheRows_data() {
     QTest::addColumn<int>("table");
     QTest::addColumn<QStringList>("products");
     QTest::addRow("table 7") << 7 << QStringList{"7",  "14", "21", "28", "35",
@@ -155,15 +179,15 @@ void TestForm3::choosingATableFillsTheRows_data() {
                                                    "60", "70", "80", "90", "100"};
 }
 
-void TestForm3::choosingATableFillsTheRows() {
+void TestTable::choosingATableFillsTheRows() {
     QFETCH(int, table);
     QFETCH(QStringList, products);
-    OpenForm3 f;
-    QTest::mouseClick(f.form->Option[table], Qt::LeftButton);
-    QVERIFY(f.form->Option[table]->isChecked());
+    OpenTable f;
+    QTest::mouseClick(f.option(table), Qt::LeftButton);
+    QVERIFY(f.option(table)->isChecked());
     for (int row = 1; row <= 10; ++row) {
-        QCOMPARE(f.form->Text[2 * row - 1]->text(), QString::number(table));
-        QCOMPARE(f.form->Text[2 * row]->text(), QString::number(row));
+        QCOMPARE(f.text(2 * row - 1)->text(), QString::number(table));
+        QCOMPARE(f.text(2 * row)->text(), QString::number(row));
         QCOMPARE(f.product(row)->caption(), products[row - 1]);
         QVERIFY(f.product(row)->isHidden());
         QVERIFY(f.slot(row)->isEnabled());
@@ -173,7 +197,7 @@ void TestForm3::choosingATableFillsTheRows() {
     QCOMPARE(f.requests, QStringList{QStringLiteral("stop")});
 }
 
-void TestForm3::answers_data() {
+void TestTable::answers_data() {
     QTest::addColumn<int>("table");
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("drops");
@@ -198,13 +222,13 @@ void TestForm3::answers_data() {
     QTest::addRow("empty text") << 6 << 3 << QStringList{""} << "" << QStringList{};
 }
 
-void TestForm3::answers() {
+void TestTable::answers() {
     QFETCH(int, table);
     QFETCH(int, row);
     QFETCH(QStringList, drops);
     QFETCH(QString, left);
     QFETCH(QStringList, cues);
-    OpenForm3 f;
+    OpenTable f;
     f.choose(table);
     for (const QString &text : drops)
         QVERIFY(dropText(f.slot(row), text).dropped);
@@ -216,7 +240,7 @@ void TestForm3::answers() {
             QCOMPARE(f.slot(other)->caption(), QString());
 }
 
-void TestForm3::dropsThatAreNotTaken_data() {
+void TestTable::dropsThatAreNotTaken_data() {
     QTest::addColumn<bool>("tableChosen");
     QTest::addColumn<bool>("productsShown");
     QTest::addColumn<int>("element");
@@ -226,29 +250,29 @@ void TestForm3::dropsThatAreNotTaken_data() {
     QTest::addRow("tile 1") << true << false << 0;
 }
 
-void TestForm3::dropsThatAreNotTaken() {
+void TestTable::dropsThatAreNotTaken() {
     QFETCH(bool, tableChosen);
     QFETCH(bool, productsShown);
     QFETCH(int, element);
-    OpenForm3 f;
+    OpenTable f;
     if (tableChosen)
         f.choose(6);
     if (productsShown)
-        f.form->Check1->click();
-    BoardLabel *target = f.form->Label2[element];
+        f.check()->click();
+    BoardLabel *target = f.element(element);
     const QString before = target->caption();
     QVERIFY(!dropText(target, QStringLiteral("18")).dropped);
     QCOMPARE(target->caption(), before);
     QVERIFY(f.requests.isEmpty());
 }
 
-void TestForm3::choosingAnotherTableEmptiesTheSlotsSilently() {
-    OpenForm3 f;
+void TestTable::choosingAnotherTableEmptiesTheSlotsSilently() {
+    OpenTable f;
     f.choose(6);
     QVERIFY(dropText(f.slot(1), QStringLiteral("6")).dropped);
     QVERIFY(dropText(f.slot(3), QStringLiteral("18")).dropped);
     f.requests.clear();
-    f.form->Option[3]->click();
+    f.option(3)->click();
     // The emptied answers are no answers: no wrong-answer cue, only the stop.
     QCOMPARE(f.requests, QStringList{QStringLiteral("stop")});
     QCOMPARE(f.slot(1)->caption(), QString());
@@ -258,24 +282,24 @@ void TestForm3::choosingAnotherTableEmptiesTheSlotsSilently() {
     QCOMPARE(f.requests.last(), kRight);
 }
 
-void TestForm3::checkBoxShowsAndHidesTheProducts() {
-    OpenForm3 f;
+void TestTable::checkBoxShowsAndHidesTheProducts() {
+    OpenTable f;
     // Before any table: ten empty white boxes in place of the slots.
-    QTest::mouseClick(f.form->Check1, Qt::LeftButton);
-    QVERIFY(f.form->Check1->isChecked());
+    QTest::mouseClick(f.check(), Qt::LeftButton);
+    QVERIFY(f.check()->isChecked());
     for (int row = 1; row <= 10; ++row) {
         QVERIFY(f.product(row)->isVisible());
         QCOMPARE(f.product(row)->caption(), QString());
         QVERIFY(!f.slot(row)->isVisible());
     }
-    f.form->Check1->click();
+    f.check()->click();
     f.choose(6);
     QVERIFY(dropText(f.slot(3), QStringLiteral("18")).dropped);
-    f.form->Check1->click();
+    f.check()->click();
     QVERIFY(!f.slot(3)->isVisible());
     QVERIFY(f.product(3)->isVisible());
     QCOMPARE(f.product(3)->caption(), QStringLiteral("18"));
-    f.form->Check1->click();
+    f.check()->click();
     // The slots come back with the answers they held.
     for (int row = 1; row <= 10; ++row) {
         QVERIFY(f.slot(row)->isVisible());
@@ -284,11 +308,11 @@ void TestForm3::checkBoxShowsAndHidesTheProducts() {
     QCOMPARE(f.slot(3)->caption(), QStringLiteral("18"));
 }
 
-void TestForm3::tableChosenWhileProductsShown() {
-    OpenForm3 f;
-    f.form->Check1->click();
+void TestTable::tableChosenWhileProductsShown() {
+    OpenTable f;
+    f.check()->click();
     f.choose(8);
-    QVERIFY(f.form->Check1->isChecked());
+    QVERIFY(f.check()->isChecked());
     for (int row = 1; row <= 10; ++row) {
         QVERIFY(f.product(row)->isVisible());
         QCOMPARE(f.product(row)->caption(), QString::number(8 * row));
@@ -297,13 +321,13 @@ void TestForm3::tableChosenWhileProductsShown() {
     }
 }
 
-void TestForm3::backLeavesTheScreen() {
-    OpenForm3 f;
+void TestTable::backLeavesTheScreen() {
+    OpenTable f;
     QSignalSpy finished(f.form.get(), &QDialog::finished);
-    QTest::mouseClick(f.form->Command3, Qt::LeftButton);
+    QTest::mouseClick(f.backButton(), Qt::LeftButton);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!f.form->isVisible());
 }
 
-QTEST_MAIN(TestForm3)
-#include "test_form3.moc"
+QTEST_MAIN(TestTable)
+#include "test_table.moc"

@@ -1,4 +1,4 @@
-#include "form3.h"
+#include "tablescreen.h"
 
 #include "captionlabel.h"
 #include "look.h"
@@ -85,7 +85,7 @@ constexpr int productLabel(int row) {
 
 } // namespace
 
-board::BoardDesign Form3::boardDesign() {
+board::BoardDesign TableScreen::boardDesign() {
     board::BoardDesign d{6720, 1080, {}};
     for (int row = 1; row <= 10; ++row)
         d.answerSlots.push_back(
@@ -93,13 +93,13 @@ board::BoardDesign Form3::boardDesign() {
     return d;
 }
 
-Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), owner) {
+TableScreen::TableScreen(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), owner) {
     // Shapes first: they are drawn on the window, behind every control.
-    Shape1 = new Shape(QStringLiteral("Shape1"), twipsRect(120, 960, 7335, 8535),
-                       ShapeDesign{{}, look::kPanelColour, 5, false}, this);
-    Shape2 = new Shape(QStringLiteral("Shape2"), twipsRect(120, 120, 12255, 735),
-                       ShapeDesign{look::kPanelColour, {}, 0, false}, this);
-    Shape3 =
+    boardFrame = new Shape(QStringLiteral("Shape1"), twipsRect(120, 960, 7335, 8535),
+                           ShapeDesign{{}, look::kPanelColour, 5, false}, this);
+    optionStrip = new Shape(QStringLiteral("Shape2"), twipsRect(120, 120, 12255, 735),
+                            ShapeDesign{look::kPanelColour, {}, 0, false}, this);
+    backPanel =
         new Shape(QStringLiteral("Shape3"), twipsRect(9000, 8640, 2295, 975),
                   ShapeDesign{look::kPanelColour, palette().color(QPalette::Base), 3, false}, this);
 
@@ -115,22 +115,23 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
         if (n != 1)
             look::setTextColour(option, Qt::black);
         options->addButton(option, n);
-        Option.insert(n, option);
-        connect(option, &QRadioButton::clicked, this, [this, n] { Option_Click(n); });
+        tableOptions.insert(n, option);
+        connect(option, &QRadioButton::clicked, this, [this, n] { chooseTable(n); });
     }
 
-    Check1 = new QCheckBox(QStringLiteral("إظهار الناتج"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(twipsRect(8040, 960, 1215, 375));
-    Check1->setLayoutDirection(Qt::RightToLeft);
+    productsCheck = new QCheckBox(QStringLiteral("إظهار الناتج"), this);
+    productsCheck->setObjectName(QStringLiteral("Check1"));
+    productsCheck->setGeometry(twipsRect(8040, 960, 1215, 375));
+    productsCheck->setLayoutDirection(Qt::RightToLeft);
     // Amiri, which stands in for the design's font, sets the caption wider
     // than the box leaves it: the box grows to the left, towards the board's
     // frame, until the caption is whole, its tick box staying where it was.
-    const int wanted = Check1->sizeHint().width();
-    if (wanted > Check1->width())
-        Check1->setGeometry(Check1->geometry().adjusted(Check1->width() - wanted, 0, 0, 0));
-    look::setBackground(Check1, look::kWindowColour);
-    connect(Check1, &QCheckBox::toggled, this, &Form3::Check1_Click);
+    const int wanted = productsCheck->sizeHint().width();
+    if (wanted > productsCheck->width())
+        productsCheck->setGeometry(
+            productsCheck->geometry().adjusted(productsCheck->width() - wanted, 0, 0, 0));
+    look::setBackground(productsCheck, look::kWindowColour);
+    connect(productsCheck, &QCheckBox::toggled, this, &TableScreen::showOrHideProducts);
 
     for (int row = 1; row <= 10; ++row) {
         const std::array<int, 2> lefts{kFirstFactorLeft, kSecondFactorLeft};
@@ -151,7 +152,7 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
             palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
             palette.setColor(QPalette::Disabled, QPalette::Base, look::kSlotColour);
             box->setPalette(palette);
-            Text.insert(number, box);
+            factorBoxes.insert(number, box);
         }
         const std::array<std::pair<int, int>, 2> signs{
             {{kTimesLeft, kTimesHeights[row - 1]}, {kEqualsLeft, kEqualsHeight}}};
@@ -165,7 +166,7 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
             // Drawn on the window's own colour without filling their boxes:
             // the last row's signs reach over the edge of the back button's
             // panel, and a filled box would cut its border.
-            Label1.insert(index, sign);
+            signLabels.insert(index, sign);
         }
         auto *product = new CaptionLabel(this);
         product->setObjectName(QStringLiteral("Label%1").arg(productLabel(row)));
@@ -177,69 +178,69 @@ Form3::Form3(QWidget *owner) : ScreenWindow(QStringLiteral("Form3"), design(), o
         product->setFrameStyle(QFrame::Box | QFrame::Plain);
         look::setBackground(product, look::kSlotColour);
         product->hide();
-        Label.insert(productLabel(row), product);
+        products.insert(productLabel(row), product);
     }
 
     board_ = new NumberBoard(boardDesign(), this);
-    Label2 = board_->elements();
-    connect(board_, &NumberBoard::change, this, &Form3::Label2_Change);
+    cells = board_->elements();
+    connect(board_, &NumberBoard::change, this, &TableScreen::judgeAnswer);
 
-    Command3 = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
-                                 pictures::kBack, twipsRect(9480, 8760, 1335, 735),
-                                 look::kWindowColour, this);
-    MediaPlayer1 = new MediaPlayer(this);
-    connect(Command3, &PictureButton::clicked, this, &Form3::Command3_Click);
+    backButton = new PictureButton(QStringLiteral("Command3"), QStringLiteral("رجــــــــوع"),
+                                   pictures::kBack, twipsRect(9480, 8760, 1335, 735),
+                                   look::kWindowColour, this);
+    cuePlayer = new MediaPlayer(this);
+    connect(backButton, &PictureButton::clicked, this, &TableScreen::goBack);
 
-    Form_Load();
+    setUp();
 }
 
-void Form3::Form_Load() {
+void TableScreen::setUp() {
     // No table is chosen at opening: every option button is clear.
-    for (const int n : Option.indices()) {
-        Option[n]->setAutoExclusive(false);
-        Option[n]->setChecked(false);
-        Option[n]->setAutoExclusive(true);
+    for (const int n : tableOptions.indices()) {
+        tableOptions[n]->setAutoExclusive(false);
+        tableOptions[n]->setChecked(false);
+        tableOptions[n]->setAutoExclusive(true);
     }
 }
 
-void Form3::Option_Click(int n) {
+void TableScreen::chooseTable(int n) {
     for (int row = 1; row <= 10; ++row)
-        Label2[board::slotOfRow(row)]->setEnabled(true);
+        cells[board::slotOfRow(row)]->setEnabled(true);
     // Emptying a slot raises its change check, which judges nothing on an
     // empty slot; the stop silences whatever still plays.
     for (int row = 1; row <= 10; ++row)
-        Label2[board::slotOfRow(row)]->setCaption(QString());
-    MediaPlayer1->stop();
+        cells[board::slotOfRow(row)]->setCaption(QString());
+    cuePlayer->stop();
     for (int row = 1; row <= 10; ++row) {
-        Text[2 * row - 1]->setText(QString::number(n));
-        Text[2 * row]->setText(QString::number(row));
+        factorBoxes[2 * row - 1]->setText(QString::number(n));
+        factorBoxes[2 * row]->setText(QString::number(row));
     }
     for (int row = 1; row <= 10; ++row) {
-        const double product =
-            numericValue(Text[2 * row - 1]->text()) * numericValue(Text[2 * row]->text());
-        Label[productLabel(row)]->setCaption(numberText(product));
+        const double product = numericValue(factorBoxes[2 * row - 1]->text()) *
+                               numericValue(factorBoxes[2 * row]->text());
+        products[productLabel(row)]->setCaption(numberText(product));
     }
 }
 
-void Form3::Check1_Click() {
-    const bool show = Check1->isChecked();
+void TableScreen::showOrHideProducts() {
+    const bool show = productsCheck->isChecked();
     if (show)
         for (int row = 1; row <= 10; ++row)
-            Label[productLabel(row)]->show();
+            products[productLabel(row)]->show();
     else
         for (int row = 1; row <= 10; ++row)
-            Label[productLabel(row)]->hide();
+            products[productLabel(row)]->hide();
     for (int row = 1; row <= 10; ++row)
-        Label2[board::slotOfRow(row)]->setVisible(!show);
+        cells[board::slotOfRow(row)]->setVisible(!show);
 }
 
-void Form3::Label2_Change(int index) {
+void TableScreen::judgeAnswer(int index) {
     const int row = board::rowOfSlot(index);
     if (!row)
         return;
-    checkAnswer(*Label2[index], Label[productLabel(row)]->caption(), *MediaPlayer1);
+    checkAnswer(*cells[index], products[productLabel(row)]->caption(), *cuePlayer);
 }
 
-void Form3::Command3_Click() {
+void TableScreen::goBack() {
     back();
 }

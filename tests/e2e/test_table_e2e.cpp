@@ -4,17 +4,17 @@
 // null sink, and drags to and from another program (textpeer). Run with
 // QT_SCALE_FACTOR=2 it does the same on a screen of double density.
 #include "desktop.h"
-#include "form3board.h"
 #include "heardcues.h"
 #include "programmenu.h"
 #include "soundrecorder.h"
+#include "tableboard.h"
 #include "windownames.h"
 
 #include "board.h"
-#include "form3.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "sound/audiooutput.h"
+#include "tablescreen.h"
 #include "twips.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {} // namespace
 
-class TestForm3E2E : public QObject {
+class TestTableE2E : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -50,19 +50,20 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // A place of Form3's design (twips) as a point on the screen: its middle.
-    QPoint onScreen(const QRect &twipsPlace) const {
-        return form3board::centre(form3_.topLeft(), scale_, twipsPlace);
+    // The middle of the screen's control of that name on the screen, where
+    // the same control stands on a screen built here.
+    QPoint onScreen(const QString &control) const {
+        const QWidget *widget = tableReplica_->findChild<QWidget *>(control);
+        if (!widget)
+            qFatal("the multiplication table has no %s", qPrintable(control));
+        return table_.topLeft() + (QPointF(widget->geometry().center()) * scale_).toPoint();
     }
-    QPoint tile(int number) const { return form3board::tile(form3_.topLeft(), scale_, number); }
-    QPoint slotOfRow(int row) const { return form3board::slotOfRow(form3_.topLeft(), scale_, row); }
+    QPoint tile(int number) const { return tableboard::tile(table_.topLeft(), scale_, number); }
+    QPoint slotOfRow(int row) const { return tableboard::slotOfRow(table_.topLeft(), scale_, row); }
     // Whether the slot of the row shows any text: dark pixels inside its border.
     bool slotShowsText(int row) const;
     // Drags and waits until the cue it caused has sounded whole; the cues heard.
     QString dragAndListen(Qt::MouseButton button, QPoint from, QPoint to);
-    QString shotName(const QString &name) const {
-        return scale_ > 1 ? name + QStringLiteral("@2x") : name;
-    }
     QString peerSays(const QString &prefix, int timeoutMs = 5000);
 
     qreal scale_ = 1;
@@ -74,18 +75,20 @@ private:
     QPoint peerSource_;
     WindowId menu_ = 0;
     WindowId window_ = 0;
-    QRect form3_;
+    QRect table_;
     std::unique_ptr<MainMenu> replica_;
+    std::unique_ptr<TableScreen> tableReplica_;
     std::unique_ptr<HeardCues> cues_;
     std::unique_ptr<SoundRecorder> recorder_;
 };
 
-void TestForm3E2E::initTestCase() {
+void TestTableE2E::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run through desktop-session.sh");
     look::applyApplicationLook(*qApp);
     replica_ = std::make_unique<MainMenu>();
     replica_->show();
     scale_ = replica_->devicePixelRatioF();
+    tableReplica_ = std::make_unique<TableScreen>(nullptr);
 
     QString failure;
     QVERIFY2(listenForCues(QStringLiteral(KELVARO_APP_DIR), cues_, recorder_, &failure),
@@ -95,21 +98,21 @@ void TestForm3E2E::initTestCase() {
     QVERIFY2(menu_, qPrintable(failure));
 
     QVERIFY(clickMenuCommand(menu_, *replica_, scale_, QStringLiteral("tarb")));
-    window_ = desktop::waitForWindow(kForm3Name, 5000);
+    window_ = desktop::waitForWindow(kTableName, 5000);
     QVERIFY(window_);
     QVERIFY(desktop::waitUntilDrawn(window_, 3000));
-    form3_ = desktop::geometry(window_);
-    QCOMPARE(form3_.size(), twipsSize(12435, 9690) * scale_);
+    table_ = desktop::geometry(window_);
+    QCOMPARE(table_.size(), twipsSize(12435, 9690) * scale_);
 }
 
-bool TestForm3E2E::slotShowsText(int row) const {
+bool TestTableE2E::slotShowsText(int row) const {
     const QImage shot = desktop::grabScreen();
-    if (!QRect(QPoint(0, 0), shot.size()).contains(form3_))
+    if (!QRect(QPoint(0, 0), shot.size()).contains(table_))
         qFatal("the screen could not be read");
-    return form3board::slotShowsText(shot, form3_.topLeft(), scale_, row);
+    return tableboard::slotShowsText(shot, table_.topLeft(), scale_, row);
 }
 
-QString TestForm3E2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint to) {
+QString TestTableE2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint to) {
     const size_t before = recorder_->sampleCount();
     desktop::dragBetweenPrograms(from, to, button);
     // Long enough for any cue to sound whole, and for a second to follow.
@@ -119,43 +122,32 @@ QString TestForm3E2E::dragAndListen(Qt::MouseButton button, QPoint from, QPoint 
     return HeardCues::sequence(cues_->since(recorder_->recording(), before));
 }
 
-QString TestForm3E2E::peerSays(const QString &prefix, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (peer_.canReadLine() || peer_.waitForReadyRead(100)) {
-            while (peer_.canReadLine()) {
-                const QString line = QString::fromUtf8(peer_.readLine()).chopped(1);
-                if (line.startsWith(prefix))
-                    return line.mid(prefix.size());
-            }
-        }
-    }
-    return QStringLiteral("(nothing)");
+QString TestTableE2E::peerSays(const QString &prefix, int timeoutMs) {
+    return desktop::lineFrom(peer_, prefix, timeoutMs);
 }
 
-void TestForm3E2E::opensWithNoTableChosen() {
-    desktop::screenshotWindow(shotName(QStringLiteral("form3-opened")), window_);
+void TestTableE2E::opensWithNoTableChosen() {
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-opened")), window_);
     // No table is chosen: the slots take no drop, and nothing sounds.
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QString());
     QVERIFY(!slotShowsText(3));
 }
 
-void TestForm3E2E::rightAnswerStays() {
-    desktop::click(onScreen(QRect(5040, 240, 975, 495))); // Option6: table 6
+void TestTableE2E::rightAnswerStays() {
+    desktop::click(onScreen(QStringLiteral("Option6"))); // table 6
     QTest::qWait(300);
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(18), slotOfRow(3)), QStringLiteral("2"));
     QVERIFY(slotShowsText(3));
 }
 
-void TestForm3E2E::wrongAnswerIsEmptied() {
+void TestTableE2E::wrongAnswerIsEmptied() {
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(19), slotOfRow(3)), QStringLiteral("4"));
     QVERIFY(!slotShowsText(3));
     // A tile dropped on another tile changes nothing.
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(24), tile(25)), QString());
 }
 
-void TestForm3E2E::everyButtonDragsATile_data() {
+void TestTableE2E::everyButtonDragsATile_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<int>("number");
     QTest::addColumn<int>("row");
@@ -165,7 +157,7 @@ void TestForm3E2E::everyButtonDragsATile_data() {
     QTest::addRow("reordered 78") << Qt::LeftButton << 78 << 13; // 6 × 13 has no row
 }
 
-void TestForm3E2E::everyButtonDragsATile() {
+void TestTableE2E::everyButtonDragsATile() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, number);
     QFETCH(int, row);
@@ -174,14 +166,14 @@ void TestForm3E2E::everyButtonDragsATile() {
         // which is wrong for row 10 (60).
         QCOMPARE(dragAndListen(button, tile(number), slotOfRow(10)), QStringLiteral("4"));
         QVERIFY(!slotShowsText(10));
-        desktop::screenshotWindow(shotName(QStringLiteral("form3-answers")), window_);
+        desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-answers")), window_);
         return;
     }
     QCOMPARE(dragAndListen(button, tile(number), slotOfRow(row)), QStringLiteral("2"));
     QVERIFY(slotShowsText(row));
 }
 
-void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
+void TestTableE2E::textFromAnotherProgramIsJudgedAndKept() {
     peer_.setProcessEnvironment(desktop::programEnvironment());
     peer_.start(QStringLiteral(KELVARO_PEER), {QStringLiteral("18 ")});
     QVERIFY(peer_.waitForStarted());
@@ -195,7 +187,7 @@ void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
     QVERIFY(peerWindow);
     QVERIFY(desktop::waitUntilDrawn(peerWindow, 3000));
     const QRect peer = desktop::geometry(peerWindow);
-    QVERIFY2(!peer.intersects(form3_), "the peer must not cover the screen");
+    QVERIFY2(!peer.intersects(table_), "the peer must not cover the screen");
     peerEdit_ = peer.topLeft() + (QPointF(edit[0].toInt(), edit[1].toInt()) * scale_).toPoint();
     peerBox_ = peer.topLeft() + (QPointF(box[0].toInt(), box[1].toInt()) * scale_).toPoint();
     peerSource_ =
@@ -209,7 +201,7 @@ void TestForm3E2E::textFromAnotherProgramIsJudgedAndKept() {
     QCOMPARE(peerSays(QStringLiteral("text ")), QStringLiteral("\"18 \""));
 }
 
-void TestForm3E2E::otherDropsFromAnotherProgram_data() {
+void TestTableE2E::otherDropsFromAnotherProgram_data() {
     QTest::addColumn<QString>("offer");
     QTest::addColumn<QString>("heard");
     // Megabytes of text are taken and judged at once: the cue sounds whole
@@ -222,7 +214,7 @@ void TestForm3E2E::otherDropsFromAnotherProgram_data() {
                                         << "";
 }
 
-void TestForm3E2E::otherDropsFromAnotherProgram() {
+void TestTableE2E::otherDropsFromAnotherProgram() {
     QFETCH(QString, offer);
     QFETCH(QString, heard);
     QVERIFY(peer_.state() == QProcess::Running);
@@ -235,7 +227,7 @@ void TestForm3E2E::otherDropsFromAnotherProgram() {
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(31), slotOfRow(5)), QStringLiteral("4"));
 }
 
-void TestForm3E2E::tileDroppedIntoAnotherProgram() {
+void TestTableE2E::tileDroppedIntoAnotherProgram() {
     QVERIFY(peer_.state() == QProcess::Running);
     QCOMPARE(dragAndListen(Qt::LeftButton, tile(37), peerBox_), QString());
     QCOMPARE(peerSays(QStringLiteral("dropped ")), QStringLiteral("\"37\""));
@@ -243,33 +235,29 @@ void TestForm3E2E::tileDroppedIntoAnotherProgram() {
     QVERIFY(peer_.waitForFinished(5000));
 }
 
-void TestForm3E2E::checkBoxShowsTheProducts() {
-    desktop::click(onScreen(QRect(8040, 960, 1215, 375)));
+void TestTableE2E::checkBoxShowsTheProducts() {
+    desktop::click(onScreen(QStringLiteral("Check1")));
     QTest::qWait(400);
     QVERIFY(slotShowsText(10)); // the product "60" stands where the empty slot stood
-    desktop::screenshotWindow(shotName(QStringLiteral("form3-products")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-products")), window_);
     // A little aside: xdotool waits for ever to move the pointer where it is.
-    desktop::click(onScreen(QRect(8040, 960, 1215, 375)) + QPoint(3, 1));
+    desktop::click(onScreen(QStringLiteral("Check1")) + QPoint(3, 1));
     QTest::qWait(400);
     QVERIFY(!slotShowsText(10));
     QVERIFY(slotShowsText(3)); // the answers are back
 }
 
-void TestForm3E2E::backReturnsToTheMenu() {
-    desktop::click(onScreen(QRect(9480, 8760, 1335, 735)));
+void TestTableE2E::backReturnsToTheMenu() {
+    desktop::click(onScreen(QStringLiteral("Command3")));
     QVERIFY(desktop::waitForWindowGone(window_, 3000));
     QVERIFY(desktop::exists(menu_));
 }
 
-void TestForm3E2E::cleanupTestCase() {
-    if (peer_.state() != QProcess::NotRunning) {
-        peer_.kill();
-        peer_.waitForFinished();
-    }
-    program_.kill();
-    program_.waitForFinished();
+void TestTableE2E::cleanupTestCase() {
+    desktop::stopProcess(peer_);
+    desktop::stopProcess(program_);
     recorder_.reset();
 }
 
-QTEST_MAIN(TestForm3E2E)
-#include "test_form3_e2e.moc"
+QTEST_MAIN(TestTableE2E)
+#include "test_table_e2e.moc"
