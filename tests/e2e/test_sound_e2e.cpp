@@ -9,6 +9,7 @@
 #include "countingscreen.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 #include "tablescreen.h"
@@ -159,7 +160,7 @@ void TestSoundE2e::initTestCase() {
     // The server holds the longest of the program's cues whole, with the 50 ms
     // of silence that ends every cue, however late the program is scheduled.
     size_t longest = 0;
-    for (const QString &name : MediaPlayer::soundNames()) {
+    for (const QString &name : cues::names()) {
         const QString path = MediaPlayer::pathFor(name);
         QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 5000);
         if (const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path))
