@@ -1,7 +1,5 @@
 #include "audiooutput.h"
 
-#include "underflowledger.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,8 +19,8 @@ constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, AudioOutput::rate, 1};
 // The server accepts up to 4 MB ahead of what plays; longer cues go in pieces.
 constexpr size_t maxWriteBytes = 2 * 1024 * 1024;
 // The stream's buffer (its target length) holds that much, 23.8 s: every cue
-// written at once fits whole, and the server never counts a written part of a
-// cue as beyond what it asked for. (The program's cues last a few seconds.)
+// that is written at once fits in it whole, with its trailing silence (the
+// program's cues last a few seconds).
 constexpr size_t bufferBytes = maxWriteBytes;
 // How far ahead of what is heard the sink mixes: small, so that a cue starts
 // promptly and a cut-off leaves no tail. With early requests the server takes
@@ -561,7 +559,7 @@ AudioOutput::Underflows AudioOutput::underflows() const {
     if (!engine_->loop)
         return {};
     Lock lock(engine_->loop);
-    return {engine_->underflows.counts().duringCue, engine_->underflows.counts().afterCue};
+    return engine_->underflows.counts();
 }
 
 size_t AudioOutput::bufferSamples() const {

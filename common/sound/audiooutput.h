@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mp3decoder.h"
+#include "underflowledger.h"
 
 #include <chrono>
 #include <cstdint>
@@ -78,10 +79,7 @@ public:
     // The server's underflows since start-up: its buffer for the stream found
     // empty. One comes at the end of every cue (in its trailing silence, or
     // where it was cut off); one during a cue's sound is heard as a gap.
-    struct Underflows {
-        uint64_t duringCue = 0;
-        uint64_t afterCue = 0;
-    };
+    using Underflows = UnderflowLedger::Counts;
     Underflows underflows() const;
     // How much sound the server's buffer for the stream holds, in samples (its
     // target length, as the server granted it); 0 while the stream is not ready.

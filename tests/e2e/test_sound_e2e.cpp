@@ -84,6 +84,57 @@ long residentKiB() {
     return -1;
 }
 
+// Whether the recording holds `count` samples of `cue` from `cueAt` at `at`,
+// to within rounding.
+bool holdsAt(const std::vector<int16_t> &recording, size_t at, std::span<const int16_t> cue,
+             size_t cueAt, size_t count) {
+    if (at + count > recording.size() || cueAt + count > cue.size())
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::abs(recording[at + i] - cue[cueAt + i]) > 2)
+            return false;
+    }
+    return true;
+}
+
+// What became of the rest of a cue that stopped matching where it was not cut
+// off: silence put in its midst (a cycle the server played empty), or a part
+// of it missing (samples the recording lost), and how its pieces arrived there.
+QString whatCut(const Recording &recording, const CueMatch &match, std::span<const int16_t> cue) {
+    const std::vector<int16_t> &samples = recording.samples;
+    const size_t at = match.start + match.length;
+    const double msPerSample = 1000.0 / recording.rate;
+    QString what = QStringLiteral("matched %1 of %2 ms")
+                       .arg(double(match.length) * msPerSample)
+                       .arg(double(cue.size()) * msPerSample);
+    constexpr size_t probe = 64;
+    size_t silent = 0;
+    while (at + silent < samples.size() && std::abs(samples[at + silent]) <= 4)
+        ++silent;
+    if (silent > 0 && holdsAt(samples, at + silent, cue, match.length, probe))
+        what += QStringLiteral(", then %1 ms of silence and the rest")
+                    .arg(double(silent) * msPerSample);
+    for (size_t missing = 1; missing < cue.size() - match.length; ++missing) {
+        if (holdsAt(samples, at, cue, match.length + missing, probe)) {
+            what += QStringLiteral(", then the rest less %1 ms").arg(double(missing) * msPerSample);
+            break;
+        }
+    }
+    for (size_t i = 1; i < recording.pieces.size(); ++i) {
+        if (recording.pieces[i].end >= at) {
+            const Recording::Piece &before = recording.pieces[i - 1];
+            const Recording::Piece &piece = recording.pieces[i];
+            what +=
+                QStringLiteral("; its piece of %1 ms arrived %2 ms after the one before")
+                    .arg(double(piece.end - before.end) * msPerSample)
+                    .arg(std::chrono::duration<double, std::milli>(piece.arrived - before.arrived)
+                             .count());
+            break;
+        }
+    }
+    return what;
+}
+
 } // namespace
 
 class TestSoundE2e : public QObject {
@@ -112,10 +163,11 @@ private:
         Recording recording;
     };
 
-    // Asserts that the cut-off cue played for as long as it was asked to, from
-    // the server's acknowledgement of its samples (how soon that comes is
-    // measured on its own), and that silence followed.
-    void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked);
+    // Asserts that the cut-off cue played for as long as it was asked to, and
+    // that silence followed. It may fall short by as much as its samples took
+    // to reach the server, `lateMs` (measured on its own, see worstDeliveryMs).
+    void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked,
+                      double lateMs);
     // Plays the cue and waits until the server has acknowledged its samples.
     [[nodiscard]] bool play(MediaPlayer &player, const QString &name);
     // The cues recorded since sample `from`, once the recording has caught up.
@@ -131,8 +183,7 @@ private:
     std::unique_ptr<SoundRecorder> recorder_;
     std::unique_ptr<TableScreen> screen_; // the screen whose player plays most cues
     MediaPlayer *player_ = nullptr;
-    std::vector<Clock::time_point> requests_;         // of every cue played, in order
-    std::vector<Clock::time_point> acknowledgements_; // of every cue played, in order
+    std::vector<Clock::time_point> requests_; // of every cue played, in order
     std::vector<double> deliveryMs_;
     AudioOutput::Underflows underflowsBefore_; // at the start of the running test
 };
@@ -207,7 +258,6 @@ bool TestSoundE2e::play(MediaPlayer &player, const QString &name) {
         const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
         if (delivery.cue > before && delivery.acknowledged) {
             deliveryMs_.push_back(milliseconds(*delivery.acknowledged - requested));
-            acknowledgements_.push_back(*delivery.acknowledged);
             return true;
         }
         std::this_thread::sleep_for(100us);
@@ -271,6 +321,11 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)) + 150ms);
     }
     const Heard heard = heardSince(from);
+    for (const CueMatch &match : heard.matches) {
+        if (!match.whole)
+            qInfo("a cue cut short: %s",
+                  qPrintable(whatCut(heard.recording, match, cues_.at(two_))));
+    }
     QCOMPARE(heard.sequence, QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
     // Each cue ran out in its trailing silence, and the output saw it there.
     const uint64_t endsSeen =
@@ -353,7 +408,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
 
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("4- 2 2-"));
-    verifyCutOff(heard, heard.matches.at(2), stopped - acknowledgements_.back());
+    verifyCutOff(heard, heard.matches.at(2), stopped - requested, deliveryMs_.back());
 }
 
 void TestSoundE2e::closingScreenSilencesItsCue() {
@@ -368,7 +423,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
 
     const Heard heard = heardSince(from);
     QCOMPARE(heard.sequence, QStringLiteral("2-"));
-    verifyCutOff(heard, heard.matches.at(0), closed - acknowledgements_.back());
+    verifyCutOff(heard, heard.matches.at(0), closed - requested, deliveryMs_.back());
 
     // The output, which that cue was playing on, serves the next screen's player.
     const size_t next = recorder_->sampleCount();
@@ -378,11 +433,15 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));
 }
 
-void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked) {
+void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked,
+                                double lateMs) {
     const double playedMs = double(cue.length) * 1000 / rate;
     const double askedMs = milliseconds(asked);
-    QVERIFY2(std::abs(playedMs - askedMs) < 15,
-             qPrintable(QStringLiteral("played %1 ms of %2 ms").arg(playedMs).arg(askedMs)));
+    QVERIFY2(playedMs - askedMs < 15 && askedMs - playedMs < 15 + lateMs,
+             qPrintable(QStringLiteral("played %1 ms of %2 ms, its samples %3 ms late")
+                            .arg(playedMs)
+                            .arg(askedMs)
+                            .arg(lateMs)));
     const std::vector<int16_t> &samples = heard.recording.samples;
     const size_t cut = cue.start + cue.length;
     const auto loud = std::find_if(samples.begin() + cut, samples.end(),
@@ -473,12 +532,26 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     QTRY_VERIFY_WITH_TIMEOUT(output.lastDelivery().acknowledged, 10000);
     // A resumed server catches up on the time it lost, running through what it
     // holds of the stale cues faster than they reach it: underflows in them
-    // are its, and only the next cue is held to none.
-    underflowsBefore_ = output.underflows();
+    // are its (and may be told a while later), and only the next cue is held
+    // to none.
+    for (const Clock::time_point end = Clock::now() + 5s; Clock::now() < end;) {
+        underflowsBefore_ = output.underflows();
+        std::this_thread::sleep_for(300ms);
+        const AudioOutput::Underflows now = output.underflows();
+        if (now.duringCue == underflowsBefore_.duringCue &&
+            now.afterCue == underflowsBefore_.afterCue)
+            break;
+    }
     const size_t from = recorder_->sampleCount();
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+    const Heard heard = heardSince(from);
+    for (const CueMatch &match : heard.matches) {
+        if (!match.whole)
+            qInfo("a cue cut short: %s",
+                  qPrintable(whatCut(heard.recording, match, cues_.at(two_))));
+    }
+    QCOMPARE(heard.sequence, QStringLiteral("2"));
     QCOMPARE(output.droppedCues() - droppedBefore, dropped);
 }
 
