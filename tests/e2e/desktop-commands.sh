@@ -132,10 +132,14 @@ context.properties = {
     default.clock.min-quantum = 512
 }
 EOF
+        # WirePlumber gives up at once if PipeWire is not there yet (as on a
+        # busy machine), and without it the sink never becomes the default:
+        # it starts once PipeWire's socket is there. A killed PipeWire leaves
+        # its sockets behind, which go first, as no server of the session runs now.
+        rm -f "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock \
+            "$runtime"/pipewire-0-manager "$runtime"/pipewire-0-manager.lock
         "${realtime[@]}" pipewire </dev/null >>"$runtime/pipewire.log" 2>&1 &
         local pipewire_pid=$!
-        # WirePlumber gives up at once if PipeWire is not there yet (as on a
-        # busy machine), and without it the sink never becomes the default.
         wait_until 20 test -S "$runtime/pipewire-0" || fail "PipeWire" "$runtime/pipewire.log"
         "${realtime[@]}" wireplumber </dev/null >>"$runtime/wireplumber.log" 2>&1 &
         local wireplumber_pid=$!
