@@ -160,6 +160,7 @@ private:
     struct Heard {
         QString sequence; // "2 4 2-": the cues found in order, "-" marking one cut off
         std::vector<CueMatch> matches;
+        std::vector<QString> names; // of the cues matched
         Recording recording;
     };
 
@@ -172,6 +173,9 @@ private:
     [[nodiscard]] bool play(MediaPlayer &player, const QString &name);
     // The cues recorded since sample `from`, once the recording has caught up.
     Heard heardSince(size_t from, Clock::duration settle = 400ms);
+    // What was heard, told in full if it is not `expected`: how each cue that
+    // was cut short lost the rest.
+    QString heardAs(const Heard &heard, const QString &expected) const;
     double seconds(const QString &name) const { return double(cues_.at(name).size()) / rate; }
     // How long the cue must play before its opening can be found in a recording.
     Clock::duration openingDuration(const QString &name) const;
@@ -271,13 +275,28 @@ TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle
     Heard heard;
     heard.recording = recorder_->recording();
     QStringList tokens;
+    std::vector<QString> names;
     for (const auto &[name, match] : cuesSince(heard.recording, from, cues_)) {
+        names.push_back(name);
         tokens.append(cueToken(
             QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')), match));
         heard.matches.push_back(match);
     }
     heard.sequence = tokens.join(QLatin1Char(' '));
+    heard.names = names;
     return heard;
+}
+
+QString TestSoundE2e::heardAs(const Heard &heard, const QString &expected) const {
+    if (heard.sequence != expected) {
+        for (size_t i = 0; i < heard.matches.size(); ++i) {
+            if (!heard.matches[i].whole)
+                qInfo("cue %zu of \"%s\" cut short: %s", i + 1, qPrintable(heard.sequence),
+                      qPrintable(
+                          whatCut(heard.recording, heard.matches[i], cues_.at(heard.names.at(i)))));
+        }
+    }
+    return heard.sequence;
 }
 
 void TestSoundE2e::sinkRestsWhileNoCuePlays() {
@@ -311,7 +330,7 @@ void TestSoundE2e::sinkRestsWhileNoCuePlays() {
     QVERIFY2(deliveryMs_.back() <= worstDeliveryMs,
              qPrintable(QString::number(deliveryMs_.back())));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("4"));
+    QCOMPARE(heardAs(heardSince(from), QStringLiteral("4")), QStringLiteral("4"));
 }
 
 void TestSoundE2e::tenCuesInARowAreAllHeard() {
@@ -321,12 +340,8 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)) + 150ms);
     }
     const Heard heard = heardSince(from);
-    for (const CueMatch &match : heard.matches) {
-        if (!match.whole)
-            qInfo("a cue cut short: %s",
-                  qPrintable(whatCut(heard.recording, match, cues_.at(two_))));
-    }
-    QCOMPARE(heard.sequence, QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
+    QCOMPARE(heardAs(heard, QStringLiteral("2 2 2 2 2 2 2 2 2 2")),
+             QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
     // Each cue ran out in its trailing silence, and the output saw it there.
     const uint64_t endsSeen =
         AudioOutput::instance().underflows().afterCue - underflowsBefore_.afterCue;
@@ -350,7 +365,7 @@ void TestSoundE2e::newCueCutsOffThePlayingOne() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
 
         const Heard heard = heardSince(from);
-        QCOMPARE(heard.sequence, QStringLiteral("2- 4"));
+        QCOMPARE(heardAs(heard, QStringLiteral("2- 4")), QStringLiteral("2- 4"));
         const CueMatch &two = heard.matches.at(0);
         const CueMatch &four = heard.matches.at(1);
         // The right-answer cue sounds up to the wrong-answer cue, and none of it
@@ -383,7 +398,7 @@ void TestSoundE2e::cueAfterManyStopsIsHeard() {
         player_->stop();
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+    QCOMPARE(heardAs(heardSince(from), QStringLiteral("2")), QStringLiteral("2"));
 }
 
 void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
@@ -407,7 +422,7 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
     player_->stop();
 
     const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("4- 2 2-"));
+    QCOMPARE(heardAs(heard, QStringLiteral("4- 2 2-")), QStringLiteral("4- 2 2-"));
     verifyCutOff(heard, heard.matches.at(2), stopped - requested, deliveryMs_.back());
 }
 
@@ -422,7 +437,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     delete screen;
 
     const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("2-"));
+    QCOMPARE(heardAs(heard, QStringLiteral("2-")), QStringLiteral("2-"));
     verifyCutOff(heard, heard.matches.at(0), closed - requested, deliveryMs_.back());
 
     // The output, which that cue was playing on, serves the next screen's player.
@@ -430,7 +445,7 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     CountingScreen nextScreen(nullptr);
     QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
-    QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));
+    QCOMPARE(heardAs(heardSince(next), QStringLiteral("4")), QStringLiteral("4"));
 }
 
 void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked,
@@ -546,12 +561,7 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
     const Heard heard = heardSince(from);
-    for (const CueMatch &match : heard.matches) {
-        if (!match.whole)
-            qInfo("a cue cut short: %s",
-                  qPrintable(whatCut(heard.recording, match, cues_.at(two_))));
-    }
-    QCOMPARE(heard.sequence, QStringLiteral("2"));
+    QCOMPARE(heardAs(heard, QStringLiteral("2")), QStringLiteral("2"));
     QCOMPARE(output.droppedCues() - droppedBefore, dropped);
 }
 
