@@ -16,11 +16,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, AudioOutput::rate, 1};
-// The server's share of the latency: small, so that a cue starts promptly and a
-// cut-off leaves no tail, yet well clear of underruns on a busy machine.
-constexpr auto targetLatency = 20ms;
 // The server accepts up to 4 MB ahead of what plays; longer cues go in pieces.
 constexpr size_t maxWriteBytes = 2 * 1024 * 1024;
+// The stream's buffer (its target length) holds that much, 23.8 s: every cue
+// that is written at once fits in it whole, with its trailing silence (the
+// program's cues last a few seconds).
+constexpr size_t bufferBytes = maxWriteBytes;
+// How far ahead of what is heard the sink mixes: small, so that a cue starts
+// promptly and a cut-off leaves no tail. With early requests the server takes
+// the request size as the sink's latency, so the buffer's length does not
+// raise it (PulseAudio and PipeWire's PulseAudio service both do).
+constexpr auto sinkLatency = 5ms;
 constexpr auto reconnectInterval = 1s;
 // A connection attempt that has not succeeded by then is taken as lost.
 constexpr auto connectTimeout = 5s;
@@ -113,6 +119,7 @@ struct AudioOutput::Engine {
     };
     std::optional<HeldCue> held;
     uint64_t cuesDropped = 0;
+    UnderflowLedger underflows; // of the current stream, and counted since start-up
     bool corked = false;
     pa_time_event *idleTimer = nullptr; // corks the stream once no cue has played for a while
 
@@ -192,6 +199,7 @@ struct AudioOutput::Engine {
         if (stream) {
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
             pa_stream_disconnect(stream);
             pa_stream_unref(stream);
             stream = nullptr;
@@ -205,6 +213,7 @@ struct AudioOutput::Engine {
         cue.reset();
         cueWritten = 0;
         unacknowledged.clear(); // requests of a lost connection get no reply
+        underflows.reset();
         held.reset();
         setIdleTimer(std::nullopt);
     }
@@ -290,21 +299,28 @@ struct AudioOutput::Engine {
                 static_cast<Engine *>(self)->writeCue(bytes);
             },
             this);
+        pa_stream_set_underflow_callback(
+            stream,
+            [](pa_stream *s, void *self) {
+                static_cast<Engine *>(self)->underflows.underflowed(
+                    pa_stream_get_underflow_index(s));
+            },
+            this);
         const pa_usec_t latencyUsec =
-            std::chrono::duration_cast<std::chrono::microseconds>(targetLatency).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(sinkLatency).count();
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
+        attributes.tlength = uint32_t(bufferBytes);
         // One frame: a cue of any length starts as soon as it is written, yet an
         // empty buffer stops the read index instead of running it ahead.
         attributes.prebuf = sizeof(int16_t);
-        attributes.minreq = uint32_t(-1);
+        attributes.minreq = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
         attributes.fragsize = uint32_t(-1);
         // Corked until the first cue: the sink may rest from the start.
         corked = true;
         if (pa_stream_connect_playback(
                 stream, nullptr, &attributes,
-                pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED), nullptr,
+                pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_START_CORKED), nullptr,
                 nullptr) < 0)
             state = State::Disconnected;
     }
@@ -361,7 +377,7 @@ struct AudioOutput::Engine {
             drop(pa_stream_cork(stream, 0, nullptr, nullptr));
             corked = false;
         }
-        drop(pa_stream_flush(stream, nullptr, nullptr));
+        flush(sound->samples.size() * sizeof(int16_t));
         const auto duration = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(double(sound->samples.size()) / rate));
         cue = std::move(sound);
@@ -381,7 +397,35 @@ struct AudioOutput::Engine {
         if (query)
             unacknowledged.push_back({delivery.cue, delivery.written});
         drop(query);
+        // After the acknowledgement's request, so that it does not wait for this one.
+        learnSpanStart();
         setIdleTimer(duration + trailingSilence + idleBeforeCorking);
+    }
+
+    // Drops what the server holds of the stream; what is written next, of
+    // which `soundBytes` are sound, starts a new span for the underflows.
+    void flush(size_t soundBytes) {
+        drop(pa_stream_flush(stream, nullptr, nullptr));
+        underflows.flushed(int64_t(soundBytes));
+    }
+
+    // Asks the server for its write index, which tells where the newest span starts.
+    void learnSpanStart() {
+        pa_operation *update = pa_stream_update_timing_info(
+            stream,
+            [](pa_stream *s, int success, void *self) {
+                const pa_timing_info *timing = success ? pa_stream_get_timing_info(s) : nullptr;
+                static_cast<Engine *>(self)->underflows.startAnswered(
+                    timing && !timing->write_index_corrupt
+                        ? std::optional<int64_t>(timing->write_index)
+                        : std::nullopt);
+            },
+            this);
+        if (update)
+            underflows.startAsked();
+        else
+            underflows.startNotAsked();
+        drop(update);
     }
 
     void acknowledged() {
@@ -425,6 +469,7 @@ struct AudioOutput::Engine {
                                 PA_SEEK_RELATIVE) < 0)
                 return;
             cueWritten += count;
+            underflows.wrote(int64_t(count * sizeof(int16_t)));
             bytes -= count * sizeof(int16_t);
             if (cueWritten == total) {
                 cue.reset();
@@ -438,7 +483,8 @@ struct AudioOutput::Engine {
         cueWritten = 0;
         held.reset();
         if (streamReady() && !corked) {
-            drop(pa_stream_flush(stream, nullptr, nullptr));
+            flush(0);
+            learnSpanStart();
             setIdleTimer(idleBeforeCorking);
         }
     }
@@ -507,6 +553,23 @@ uint64_t AudioOutput::droppedCues() const {
         return 0;
     Lock lock(engine_->loop);
     return engine_->cuesDropped;
+}
+
+AudioOutput::Underflows AudioOutput::underflows() const {
+    if (!engine_->loop)
+        return {};
+    Lock lock(engine_->loop);
+    return engine_->underflows.counts();
+}
+
+size_t AudioOutput::bufferSamples() const {
+    if (!engine_->loop)
+        return 0;
+    Lock lock(engine_->loop);
+    if (!engine_->streamReady())
+        return 0;
+    const pa_buffer_attr *attributes = pa_stream_get_buffer_attr(engine_->stream);
+    return attributes ? attributes->tlength / sizeof(int16_t) : 0;
 }
 
 bool AudioOutput::isReady() const {

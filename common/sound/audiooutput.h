@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mp3decoder.h"
+#include "underflowledger.h"
 
 #include <chrono>
 #include <cstdint>
@@ -75,6 +76,14 @@ public:
     // How many cues were dropped, since start-up, because the server had
     // stopped answering.
     uint64_t droppedCues() const;
+    // The server's underflows since start-up: its buffer for the stream found
+    // empty. One comes at the end of every cue (in its trailing silence, or
+    // where it was cut off); one during a cue's sound is heard as a gap.
+    using Underflows = UnderflowLedger::Counts;
+    Underflows underflows() const;
+    // How much sound the server's buffer for the stream holds, in samples (its
+    // target length, as the server granted it); 0 while the stream is not ready.
+    size_t bufferSamples() const;
     // Whether the stream is open and ready to play.
     bool isReady() const;
     // The voice that owns the current cue: the one that played last (a cue

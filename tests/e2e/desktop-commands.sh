@@ -88,6 +88,18 @@ sound_log() {
     fi
 }
 
+# The sound server's processes run at the lowest real-time priority where that
+# is allowed (each raises its audio threads higher by itself, where allowed):
+# a server scheduled like any other process misses its cycles on a machine
+# busy on every core, and PipeWire then plays those cycles as silence, holes
+# in cues or cues lost, while the program's stream never runs dry. Without the
+# right, they run as they are.
+if chrt -r 1 true 2>/dev/null; then
+    realtime=(chrt -r 1)
+else
+    realtime=()
+fi
+
 # Starts the sound server chosen by KELVARO_E2E_SOUND and notes its processes,
 # the one that speaks the PulseAudio protocol first.
 start_sound_server() {
@@ -98,7 +110,7 @@ start_sound_server() {
         # a zombie for a while, which pulseaudio would take for a running
         # server: the file goes, as no server of the session runs now.
         rm -f "$runtime/pulse/pid"
-        pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=false \
+        "${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=false \
             --load=module-native-protocol-unix \
             --load="module-null-sink sink_name=kelvaro rate=44100 channels=1" \
             --load="module-suspend-on-idle timeout=1" \
@@ -120,11 +132,18 @@ context.properties = {
     default.clock.min-quantum = 512
 }
 EOF
-        pipewire </dev/null >>"$runtime/pipewire.log" 2>&1 &
+        # WirePlumber gives up at once if PipeWire is not there yet (as on a
+        # busy machine), and without it the sink never becomes the default:
+        # it starts once PipeWire's socket is there. A killed PipeWire leaves
+        # its sockets behind, which go first, as no server of the session runs now.
+        rm -f "$runtime"/pipewire-0 "$runtime"/pipewire-0.lock \
+            "$runtime"/pipewire-0-manager "$runtime"/pipewire-0-manager.lock
+        "${realtime[@]}" pipewire </dev/null >>"$runtime/pipewire.log" 2>&1 &
         local pipewire_pid=$!
-        wireplumber </dev/null >>"$runtime/wireplumber.log" 2>&1 &
+        wait_until 20 test -S "$runtime/pipewire-0" || fail "PipeWire" "$runtime/pipewire.log"
+        "${realtime[@]}" wireplumber </dev/null >>"$runtime/wireplumber.log" 2>&1 &
         local wireplumber_pid=$!
-        pipewire-pulse </dev/null >>"$runtime/pipewire-pulse.log" 2>&1 &
+        "${realtime[@]}" pipewire-pulse </dev/null >>"$runtime/pipewire-pulse.log" 2>&1 &
         server_pids+=($! "$pipewire_pid" "$wireplumber_pid")
         ;;
     *)
@@ -152,7 +171,9 @@ wait_for_sound_server() {
     if [ "$sound" = pipewire ]; then wait_until 5 sink_loaded || true; fi
     wait_until 20 has_sink ||
         fail "the sound server ($sound), asked for its sink \"kelvaro\"," "$(sound_log)"
-    pactl set-default-sink kelvaro ||
+    # PipeWire's PulseAudio service says "Not supported" until WirePlumber,
+    # which keeps the default, is ready: slow to start on a busy machine.
+    wait_until 20 pactl set-default-sink kelvaro 2>/dev/null ||
         fail "the sound server ($sound), asked to make \"kelvaro\" the default," "$(sound_log)"
 }
 

@@ -79,7 +79,7 @@ void SoundRecorder::contextChanged() {
     // the silence (the sink itself plays the cue whole).
     attributes.fragsize = 32 * sizeof(int16_t);
     // (On PipeWire the graph's period bounds the pieces from below; see
-    // desktop-session.sh.)
+    // desktop-commands.sh.)
     attributes.tlength = attributes.prebuf = attributes.minreq = uint32_t(-1);
     pa_stream_connect_record(stream_, source_.c_str(), &attributes, PA_STREAM_ADJUST_LATENCY);
 }

@@ -9,6 +9,7 @@
 #include "countingscreen.h"
 #include "quizscreen.h"
 #include "sound/audiooutput.h"
+#include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/soundbank.h"
 #include "tablescreen.h"
@@ -83,6 +84,57 @@ long residentKiB() {
     return -1;
 }
 
+// Whether the recording holds `count` samples of `cue` from `cueAt` at `at`,
+// to within rounding.
+bool holdsAt(const std::vector<int16_t> &recording, size_t at, std::span<const int16_t> cue,
+             size_t cueAt, size_t count) {
+    if (at + count > recording.size() || cueAt + count > cue.size())
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::abs(recording[at + i] - cue[cueAt + i]) > 2)
+            return false;
+    }
+    return true;
+}
+
+// What became of the rest of a cue that stopped matching where it was not cut
+// off: silence put in its midst (a cycle the server played empty), or a part
+// of it missing (samples the recording lost), and how its pieces arrived there.
+QString whatCut(const Recording &recording, const CueMatch &match, std::span<const int16_t> cue) {
+    const std::vector<int16_t> &samples = recording.samples;
+    const size_t at = match.start + match.length;
+    const double msPerSample = 1000.0 / recording.rate;
+    QString what = QStringLiteral("matched %1 of %2 ms")
+                       .arg(double(match.length) * msPerSample)
+                       .arg(double(cue.size()) * msPerSample);
+    constexpr size_t probe = 64;
+    size_t silent = 0;
+    while (at + silent < samples.size() && std::abs(samples[at + silent]) <= 4)
+        ++silent;
+    if (silent > 0 && holdsAt(samples, at + silent, cue, match.length, probe))
+        what += QStringLiteral(", then %1 ms of silence and the rest")
+                    .arg(double(silent) * msPerSample);
+    for (size_t missing = 1; missing < cue.size() - match.length; ++missing) {
+        if (holdsAt(samples, at, cue, match.length + missing, probe)) {
+            what += QStringLiteral(", then the rest less %1 ms").arg(double(missing) * msPerSample);
+            break;
+        }
+    }
+    for (size_t i = 1; i < recording.pieces.size(); ++i) {
+        if (recording.pieces[i].end >= at) {
+            const Recording::Piece &before = recording.pieces[i - 1];
+            const Recording::Piece &piece = recording.pieces[i];
+            what +=
+                QStringLiteral("; its piece of %1 ms arrived %2 ms after the one before")
+                    .arg(double(piece.end - before.end) * msPerSample)
+                    .arg(std::chrono::duration<double, std::milli>(piece.arrived - before.arrived)
+                             .count());
+            break;
+        }
+    }
+    return what;
+}
+
 } // namespace
 
 class TestSoundE2e : public QObject {
@@ -91,6 +143,8 @@ class TestSoundE2e : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void sinkRestsWhileNoCuePlays();
     void tenCuesInARowAreAllHeard();
@@ -106,16 +160,22 @@ private:
     struct Heard {
         QString sequence; // "2 4 2-": the cues found in order, "-" marking one cut off
         std::vector<CueMatch> matches;
+        std::vector<QString> names; // of the cues matched
         Recording recording;
     };
 
     // Asserts that the cut-off cue played for as long as it was asked to, and
-    // that silence followed.
-    void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked);
+    // that silence followed. It may fall short by as much as its samples took
+    // to reach the server, `lateMs` (measured on its own, see worstDeliveryMs).
+    void verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked,
+                      double lateMs);
     // Plays the cue and waits until the server has acknowledged its samples.
     [[nodiscard]] bool play(MediaPlayer &player, const QString &name);
     // The cues recorded since sample `from`, once the recording has caught up.
     Heard heardSince(size_t from, Clock::duration settle = 400ms);
+    // What was heard, told in full if it is not `expected`: how each cue that
+    // was cut short lost the rest.
+    QString heardAs(const Heard &heard, const QString &expected) const;
     double seconds(const QString &name) const { return double(cues_.at(name).size()) / rate; }
     // How long the cue must play before its opening can be found in a recording.
     Clock::duration openingDuration(const QString &name) const;
@@ -129,6 +189,7 @@ private:
     MediaPlayer *player_ = nullptr;
     std::vector<Clock::time_point> requests_; // of every cue played, in order
     std::vector<double> deliveryMs_;
+    AudioOutput::Underflows underflowsBefore_; // at the start of the running test
 };
 
 void TestSoundE2e::initTestCase() {
@@ -150,6 +211,34 @@ void TestSoundE2e::initTestCase() {
 
     recorder_ = recordTheSink(rate);
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->isConnected(), 5000);
+
+    // The server holds the longest of the program's cues whole, with the 50 ms
+    // of silence that ends every cue, however late the program is scheduled.
+    size_t longest = 0;
+    for (const QString &name : cues::names()) {
+        const QString path = MediaPlayer::pathFor(name);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 5000);
+        if (const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path))
+            longest = std::max(longest, sound->samples.size());
+    }
+    const size_t buffer = AudioOutput::instance().bufferSamples();
+    qInfo("the server's buffer holds %.2f s, the longest cue %.2f s", double(buffer) / rate,
+          double(longest) / rate);
+    QVERIFY2(buffer >= longest + rate / 20, qPrintable(QString::number(buffer)));
+}
+
+void TestSoundE2e::init() {
+    underflowsBefore_ = AudioOutput::instance().underflows();
+}
+
+void TestSoundE2e::cleanup() {
+    // The server never ran out of a cue while it still had sound to play.
+    const AudioOutput::Underflows now = AudioOutput::instance().underflows();
+    const auto during = now.duringCue - underflowsBefore_.duringCue;
+    const auto after = now.afterCue - underflowsBefore_.afterCue;
+    qInfo("underflows: %llu during a cue, %llu after one", static_cast<unsigned long long>(during),
+          static_cast<unsigned long long>(after));
+    QCOMPARE(during, uint64_t(0));
 }
 
 Clock::duration TestSoundE2e::openingDuration(const QString &name) const {
@@ -186,13 +275,28 @@ TestSoundE2e::Heard TestSoundE2e::heardSince(size_t from, Clock::duration settle
     Heard heard;
     heard.recording = recorder_->recording();
     QStringList tokens;
+    std::vector<QString> names;
     for (const auto &[name, match] : cuesSince(heard.recording, from, cues_)) {
+        names.push_back(name);
         tokens.append(cueToken(
             QString(name).remove(QStringLiteral(".mp3")).remove(QLatin1Char('\\')), match));
         heard.matches.push_back(match);
     }
     heard.sequence = tokens.join(QLatin1Char(' '));
+    heard.names = names;
     return heard;
+}
+
+QString TestSoundE2e::heardAs(const Heard &heard, const QString &expected) const {
+    if (heard.sequence != expected) {
+        for (size_t i = 0; i < heard.matches.size(); ++i) {
+            if (!heard.matches[i].whole)
+                qInfo("cue %zu of \"%s\" cut short: %s", i + 1, qPrintable(heard.sequence),
+                      qPrintable(
+                          whatCut(heard.recording, heard.matches[i], cues_.at(heard.names.at(i)))));
+        }
+    }
+    return heard.sequence;
 }
 
 void TestSoundE2e::sinkRestsWhileNoCuePlays() {
@@ -226,7 +330,7 @@ void TestSoundE2e::sinkRestsWhileNoCuePlays() {
     QVERIFY2(deliveryMs_.back() <= worstDeliveryMs,
              qPrintable(QString::number(deliveryMs_.back())));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("4"));
+    QCOMPARE(heardAs(heardSince(from), QStringLiteral("4")), QStringLiteral("4"));
 }
 
 void TestSoundE2e::tenCuesInARowAreAllHeard() {
@@ -236,7 +340,12 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)) + 150ms);
     }
     const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
+    QCOMPARE(heardAs(heard, QStringLiteral("2 2 2 2 2 2 2 2 2 2")),
+             QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
+    // Each cue ran out in its trailing silence, and the output saw it there.
+    const uint64_t endsSeen =
+        AudioOutput::instance().underflows().afterCue - underflowsBefore_.afterCue;
+    QVERIFY2(endsSeen >= 10, qPrintable(QString::number(endsSeen)));
 }
 
 void TestSoundE2e::newCueCutsOffThePlayingOne() {
@@ -256,7 +365,7 @@ void TestSoundE2e::newCueCutsOffThePlayingOne() {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
 
         const Heard heard = heardSince(from);
-        QCOMPARE(heard.sequence, QStringLiteral("2- 4"));
+        QCOMPARE(heardAs(heard, QStringLiteral("2- 4")), QStringLiteral("2- 4"));
         const CueMatch &two = heard.matches.at(0);
         const CueMatch &four = heard.matches.at(1);
         // The right-answer cue sounds up to the wrong-answer cue, and none of it
@@ -289,7 +398,7 @@ void TestSoundE2e::cueAfterManyStopsIsHeard() {
         player_->stop();
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+    QCOMPARE(heardAs(heardSince(from), QStringLiteral("2")), QStringLiteral("2"));
 }
 
 void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
@@ -313,8 +422,8 @@ void TestSoundE2e::stopCutsOffOnlyItsOwnCue() {
     player_->stop();
 
     const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("4- 2 2-"));
-    verifyCutOff(heard, heard.matches.at(2), stopped - requested);
+    QCOMPARE(heardAs(heard, QStringLiteral("4- 2 2-")), QStringLiteral("4- 2 2-"));
+    verifyCutOff(heard, heard.matches.at(2), stopped - requested, deliveryMs_.back());
 }
 
 void TestSoundE2e::closingScreenSilencesItsCue() {
@@ -328,22 +437,26 @@ void TestSoundE2e::closingScreenSilencesItsCue() {
     delete screen;
 
     const Heard heard = heardSince(from);
-    QCOMPARE(heard.sequence, QStringLiteral("2-"));
-    verifyCutOff(heard, heard.matches.at(0), closed - requested);
+    QCOMPARE(heardAs(heard, QStringLiteral("2-")), QStringLiteral("2-"));
+    verifyCutOff(heard, heard.matches.at(0), closed - requested, deliveryMs_.back());
 
     // The output, which that cue was playing on, serves the next screen's player.
     const size_t next = recorder_->sampleCount();
     CountingScreen nextScreen(nullptr);
     QVERIFY(play(*nextScreen.findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1")), four_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(four_)));
-    QCOMPARE(heardSince(next).sequence, QStringLiteral("4"));
+    QCOMPARE(heardAs(heardSince(next), QStringLiteral("4")), QStringLiteral("4"));
 }
 
-void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked) {
+void TestSoundE2e::verifyCutOff(const Heard &heard, const CueMatch &cue, Clock::duration asked,
+                                double lateMs) {
     const double playedMs = double(cue.length) * 1000 / rate;
     const double askedMs = milliseconds(asked);
-    QVERIFY2(std::abs(playedMs - askedMs) < 15,
-             qPrintable(QStringLiteral("played %1 ms of %2 ms").arg(playedMs).arg(askedMs)));
+    QVERIFY2(playedMs - askedMs < 15 && askedMs - playedMs < 15 + lateMs,
+             qPrintable(QStringLiteral("played %1 ms of %2 ms, its samples %3 ms late")
+                            .arg(playedMs)
+                            .arg(askedMs)
+                            .arg(lateMs)));
     const std::vector<int16_t> &samples = heard.recording.samples;
     const size_t cut = cue.start + cue.length;
     const auto loud = std::find_if(samples.begin() + cut, samples.end(),
@@ -432,10 +545,23 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     resume.dismiss();
     // Once the server has caught up, the next cue plays, whole.
     QTRY_VERIFY_WITH_TIMEOUT(output.lastDelivery().acknowledged, 10000);
+    // A resumed server catches up on the time it lost, running through what it
+    // holds of the stale cues faster than they reach it: underflows in them
+    // are its (and may be told a while later), and only the next cue is held
+    // to none.
+    for (const Clock::time_point end = Clock::now() + 5s; Clock::now() < end;) {
+        underflowsBefore_ = output.underflows();
+        std::this_thread::sleep_for(300ms);
+        const AudioOutput::Underflows now = output.underflows();
+        if (now.duringCue == underflowsBefore_.duringCue &&
+            now.afterCue == underflowsBefore_.afterCue)
+            break;
+    }
     const size_t from = recorder_->sampleCount();
     QVERIFY(play(*player_, two_));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
-    QCOMPARE(heardSince(from).sequence, QStringLiteral("2"));
+    const Heard heard = heardSince(from);
+    QCOMPARE(heardAs(heard, QStringLiteral("2")), QStringLiteral("2"));
     QCOMPARE(output.droppedCues() - droppedBefore, dropped);
 }
 
