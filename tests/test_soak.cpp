@@ -119,7 +119,7 @@ struct Census {
         c.widgets = QApplication::allWidgets().size();
         c.windows = QApplication::topLevelWidgets().size();
         c.voices = TestSeam::liveVoices<MediaPlayer>();
-        c.cueVoice = AudioOutput::instance().cueVoice();
+        c.cueVoice = TestSeam::cueVoice(AudioOutput::instance());
         return c;
     }
 
@@ -253,7 +253,7 @@ void dragTile(NumberBoard &board, int number, QWidget *slot) {
 // After a cue the output's cue belongs to the screen's player; a stop leaves
 // the output's cue to no voice.
 void expectCueOwner(int voice, Faults &faults) {
-    const int owner = AudioOutput::instance().cueVoice();
+    const int owner = TestSeam::cueVoice(AudioOutput::instance());
     faults.expect(
         owner == voice,
         QStringLiteral("the output's cue belongs to voice %1, not %2").arg(owner).arg(voice));
@@ -700,7 +700,7 @@ void TestSoak::initTestCase() {
     // On a desktop with a sound server the cues go to a stream that is open;
     // elsewhere they wait for a server that never comes.
     if (qEnvironmentVariableIsSet("KELVARO_SOAK_SOUND_SERVER"))
-        QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSeam::isReady(AudioOutput::instance()), 10000);
 }
 
 void TestSoak::cleanupTestCase() {

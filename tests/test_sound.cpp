@@ -3,6 +3,7 @@
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
 #include "sound/soundbank.h"
+#include "testprobes.h"
 #include "threadswitches.h"
 
 #include <QDir>
@@ -436,7 +437,7 @@ void TestSound::requestsWithoutSoundServerReturnAtOnceSilently() {
     QCOMPARE(stderrCapture.text(), QByteArray());
     QVERIFY2(totalMs < 200, qPrintable(QString::number(totalMs)));
     QVERIFY2(slowestNs < 20'000'000, qPrintable(QString::number(slowestNs)));
-    QVERIFY(!AudioOutput::instance().isReady());
+    QVERIFY(!TestSeam::isReady(AudioOutput::instance()));
 }
 
 void TestSound::idleOutputDoesNotWakeUp() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testprobes.h"
 #include "testseam.h"
 
 #include <utility>
@@ -29,4 +30,25 @@ public:
     // A player's voice of the sound output, and how many players are alive.
     template <typename Player> static int voice(const Player &player) { return player.voice(); }
     template <typename Player> static int liveVoices() { return Player::liveVoices(); }
+    // The sound output: whether its stream is ready, its last delivery to the
+    // server, the cues it dropped for a stalled server, the server's underflows,
+    // the buffer the server granted, and the voice that owns the current cue.
+    template <typename Output> static bool isReady(const Output &output) {
+        return output.isReady();
+    }
+    template <typename Output> static auto lastDelivery(const Output &output) {
+        return output.lastDelivery();
+    }
+    template <typename Output> static auto droppedCues(const Output &output) {
+        return output.droppedCues();
+    }
+    template <typename Output> static auto underflows(const Output &output) {
+        return output.underflows();
+    }
+    template <typename Output> static auto bufferSamples(const Output &output) {
+        return output.bufferSamples();
+    }
+    template <typename Output> static int cueVoice(const Output &output) {
+        return output.cueVoice();
+    }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testseam.h"
+
 #include "mp3decoder.h"
 #include "underflowledger.h"
 
@@ -72,6 +74,13 @@ public:
         Clock::time_point written;
         std::optional<Clock::time_point> acknowledged;
     };
+    using Underflows = UnderflowLedger::Counts;
+
+    AudioOutput(const AudioOutput &) = delete;
+    AudioOutput &operator=(const AudioOutput &) = delete;
+
+private:
+    friend class TestSeam;
     Delivery lastDelivery() const;
     // How many cues were dropped, since start-up, because the server had
     // stopped answering.
@@ -79,7 +88,6 @@ public:
     // The server's underflows since start-up: its buffer for the stream found
     // empty. One comes at the end of every cue (in its trailing silence, or
     // where it was cut off); one during a cue's sound is heard as a gap.
-    using Underflows = UnderflowLedger::Counts;
     Underflows underflows() const;
     // How much sound the server's buffer for the stream holds, in samples (its
     // target length, as the server granted it); 0 while the stream is not ready.
@@ -91,10 +99,6 @@ public:
     // its cue has ended; 0 when no voice does.
     int cueVoice() const;
 
-    AudioOutput(const AudioOutput &) = delete;
-    AudioOutput &operator=(const AudioOutput &) = delete;
-
-private:
     AudioOutput();
     ~AudioOutput();
 

@@ -25,6 +25,7 @@
 #include "figures.h"
 #include "heardcues.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 #include "windownames.h"
 
 #include "board.h"
@@ -242,12 +243,12 @@ int answer(Bench &bench, int runs) {
     // The monitor's own delay: the cue played here, from play() to its first
     // sample arriving in the recording (the server has it within a millisecond).
     AudioOutput &output = AudioOutput::instance();
-    for (int i = 0; i < 500 && !output.isReady(); ++i)
+    for (int i = 0; i < 500 && !TestSeam::isReady(output); ++i)
         std::this_thread::sleep_for(10ms);
     const auto two = SoundBank::instance().sound(QStringLiteral(KELVARO_APP_DIR "/2.mp3"));
     const int voice = AudioOutput::newVoice();
     std::vector<double> monitor;
-    for (int i = 0; i < 8 && output.isReady(); ++i) {
+    for (int i = 0; i < 8 && TestSeam::isReady(output); ++i) {
         const size_t before = recorder.sampleCount();
         const Clock::time_point played = Clock::now();
         output.play(voice, two, 0.5);

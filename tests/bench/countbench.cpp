@@ -10,6 +10,7 @@
 #include "look.h"
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
+#include "testprobes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,9 +55,9 @@ int main(int argc, char **argv) {
     const bool quick = qEnvironmentVariableIsSet("KELVARO_BENCH_QUICK");
     look::applyApplicationLook(app);
     MediaPlayer::prepare();
-    for (int i = 0; i < 100 && !AudioOutput::instance().isReady(); ++i)
+    for (int i = 0; i < 100 && !TestSeam::isReady(AudioOutput::instance()); ++i)
         runFor(50);
-    if (!AudioOutput::instance().isReady())
+    if (!TestSeam::isReady(AudioOutput::instance()))
         std::fprintf(stderr, "countbench: no sound server; the voice figures are empty\n");
 
     CountingScreen form(nullptr);
@@ -81,7 +82,7 @@ int main(int argc, char **argv) {
         shown.push_back(at);
         const Clock::time_point deadline = at + std::chrono::milliseconds(200);
         while (Clock::now() < deadline) {
-            const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
+            const AudioOutput::Delivery delivery = TestSeam::lastDelivery(AudioOutput::instance());
             if (delivery.acknowledged && *delivery.acknowledged >= delivery.written &&
                 delivery.written >= at - std::chrono::milliseconds(50)) {
                 voiceMs.push_back(bench::milliseconds(*delivery.acknowledged - at));

@@ -4,6 +4,7 @@
 // own PulseAudio server, with a null sink "late", on a socket of its own.
 #include "soundmatch.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 
 #include "sound/audiooutput.h"
 #include "sound/mediaplayer.h"
@@ -143,7 +144,7 @@ void TestSoundReconnect::cueWithoutServerReturnsAtOnce() {
         player_->stop();
         QVERIFY(Clock::now() - requested < atOnce);
     }
-    QVERIFY(!AudioOutput::instance().isReady());
+    QVERIFY(!TestSeam::isReady(AudioOutput::instance()));
 }
 
 void TestSoundReconnect::cuesSoundOnceServerAppears() {
@@ -155,9 +156,9 @@ void TestSoundReconnect::cuesSoundOnceServerAppears() {
 }
 
 void TestSoundReconnect::cuesSoundAgainAfterServerRestarts() {
-    QVERIFY(AudioOutput::instance().isReady());
+    QVERIFY(TestSeam::isReady(AudioOutput::instance()));
     stopServer();
-    QTRY_VERIFY_WITH_TIMEOUT(!AudioOutput::instance().isReady(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestSeam::isReady(AudioOutput::instance()), 5000);
     const Clock::time_point requested = Clock::now();
     player_->play(name_);
     QVERIFY(Clock::now() - requested < atOnce);

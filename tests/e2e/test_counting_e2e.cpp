@@ -115,7 +115,7 @@ void TestCountingE2E::initTestCase() {
     look::applyApplicationLook(*qApp);
     look::applyWindowIcon();
     MediaPlayer::prepare();
-    QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSeam::isReady(AudioOutput::instance()), 5000);
     for (int n = 1; n <= 5; ++n) {
         const QString path = MediaPlayer::pathFor(voice(n));
         QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 10000);

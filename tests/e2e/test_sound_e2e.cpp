@@ -5,6 +5,7 @@
 // desktop-session.sh, on PulseAudio or on PipeWire.
 #include "heardcues.h"
 #include "soundrecorder.h"
+#include "testprobes.h"
 
 #include "countingscreen.h"
 #include "quizscreen.h"
@@ -199,7 +200,7 @@ void TestSoundE2e::initTestCase() {
     player_ = screen_->findChild<MediaPlayer *>(QStringLiteral("MediaPlayer1"));
     QVERIFY(player_);
     MediaPlayer::prepare();
-    QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance().isReady(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSeam::isReady(AudioOutput::instance()), 5000);
     for (const QString &name : {two_, four_}) {
         const QString path = MediaPlayer::pathFor(name);
         QTRY_VERIFY_WITH_TIMEOUT(SoundBank::instance().contains(path), 5000);
@@ -221,19 +222,19 @@ void TestSoundE2e::initTestCase() {
         if (const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(path))
             longest = std::max(longest, sound->samples.size());
     }
-    const size_t buffer = AudioOutput::instance().bufferSamples();
+    const size_t buffer = TestSeam::bufferSamples(AudioOutput::instance());
     qInfo("the server's buffer holds %.2f s, the longest cue %.2f s", double(buffer) / rate,
           double(longest) / rate);
     QVERIFY2(buffer >= longest + rate / 20, qPrintable(QString::number(buffer)));
 }
 
 void TestSoundE2e::init() {
-    underflowsBefore_ = AudioOutput::instance().underflows();
+    underflowsBefore_ = TestSeam::underflows(AudioOutput::instance());
 }
 
 void TestSoundE2e::cleanup() {
     // The server never ran out of a cue while it still had sound to play.
-    const AudioOutput::Underflows now = AudioOutput::instance().underflows();
+    const AudioOutput::Underflows now = TestSeam::underflows(AudioOutput::instance());
     const auto during = now.duringCue - underflowsBefore_.duringCue;
     const auto after = now.afterCue - underflowsBefore_.afterCue;
     qInfo("underflows: %llu during a cue, %llu after one", static_cast<unsigned long long>(during),
@@ -253,13 +254,13 @@ void TestSoundE2e::cleanupTestCase() {
 }
 
 bool TestSoundE2e::play(MediaPlayer &player, const QString &name) {
-    const uint64_t before = AudioOutput::instance().lastDelivery().cue;
+    const uint64_t before = TestSeam::lastDelivery(AudioOutput::instance()).cue;
     const Clock::time_point requested = Clock::now();
     player.play(name);
     requests_.push_back(requested);
     const Clock::time_point deadline = requested + 1s;
     while (Clock::now() < deadline) {
-        const AudioOutput::Delivery delivery = AudioOutput::instance().lastDelivery();
+        const AudioOutput::Delivery delivery = TestSeam::lastDelivery(AudioOutput::instance());
         if (delivery.cue > before && delivery.acknowledged) {
             deliveryMs_.push_back(milliseconds(*delivery.acknowledged - requested));
             return true;
@@ -344,7 +345,7 @@ void TestSoundE2e::tenCuesInARowAreAllHeard() {
              QStringLiteral("2 2 2 2 2 2 2 2 2 2"));
     // Each cue ran out in its trailing silence, and the output saw it there.
     const uint64_t endsSeen =
-        AudioOutput::instance().underflows().afterCue - underflowsBefore_.afterCue;
+        TestSeam::underflows(AudioOutput::instance()).afterCue - underflowsBefore_.afterCue;
     QVERIFY2(endsSeen >= 10, qPrintable(QString::number(endsSeen)));
 }
 
@@ -520,7 +521,7 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     for (size_t i = 0; i < sound->samples.size(); ++i)
         sound->samples[i] = int16_t(8000 * std::sin(double(i) * 2 * M_PI * 440 / rate));
     const int voice = AudioOutput::newVoice();
-    const uint64_t droppedBefore = output.droppedCues();
+    const uint64_t droppedBefore = TestSeam::droppedCues(output);
     const long residentBefore = residentKiB();
 
     QCOMPARE(::kill(server, SIGSTOP), 0);
@@ -531,12 +532,12 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
         std::this_thread::sleep_for(10ms);
     }
     const long grownKiB = residentKiB() - residentBefore;
-    const uint64_t dropped = output.droppedCues() - droppedBefore;
+    const uint64_t dropped = TestSeam::droppedCues(output) - droppedBefore;
     qInfo("server stopped for 3 s: %d cues of %.1f MB asked for, %llu dropped, memory grew "
           "%.1f MB",
           asked, double(sound->samples.size()) * sizeof(int16_t) / 1e6,
           static_cast<unsigned long long>(dropped), double(grownKiB) / 1024);
-    QVERIFY(output.isReady());
+    QVERIFY(TestSeam::isReady(output));
     QVERIFY2(dropped > 0 && dropped < uint64_t(asked), qPrintable(QString::number(dropped)));
     // A handful of cues, not the hundreds asked for.
     QVERIFY2(grownKiB < 40 * 1024, qPrintable(QString::number(grownKiB)));
@@ -544,15 +545,15 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     QCOMPARE(::kill(server, SIGCONT), 0);
     resume.dismiss();
     // Once the server has caught up, the next cue plays, whole.
-    QTRY_VERIFY_WITH_TIMEOUT(output.lastDelivery().acknowledged, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSeam::lastDelivery(output).acknowledged, 10000);
     // A resumed server catches up on the time it lost, running through what it
     // holds of the stale cues faster than they reach it: underflows in them
     // are its (and may be told a while later), and only the next cue is held
     // to none.
     for (const Clock::time_point end = Clock::now() + 5s; Clock::now() < end;) {
-        underflowsBefore_ = output.underflows();
+        underflowsBefore_ = TestSeam::underflows(output);
         std::this_thread::sleep_for(300ms);
-        const AudioOutput::Underflows now = output.underflows();
+        const AudioOutput::Underflows now = TestSeam::underflows(output);
         if (now.duringCue == underflowsBefore_.duringCue &&
             now.afterCue == underflowsBefore_.afterCue)
             break;
@@ -562,7 +563,7 @@ void TestSoundE2e::stalledServerMakesNoHoard() {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds(two_)));
     const Heard heard = heardSince(from);
     QCOMPARE(heardAs(heard, QStringLiteral("2")), QStringLiteral("2"));
-    QCOMPARE(output.droppedCues() - droppedBefore, dropped);
+    QCOMPARE(TestSeam::droppedCues(output) - droppedBefore, dropped);
 }
 
 QTEST_MAIN(TestSoundE2e)
