@@ -1198,13 +1198,14 @@ void TestCounting::dialogIsArabicAndReadsRightToLeft() {
                 option.initFrom(side);
                 const QModelIndex index = side->model()->index(row, 0);
                 // The side's delegate is a styled one whose drawing text we
-                // read as it paints it.
+                // read as it paints it: its initStyleOption, reached through a
+                // member pointer (a virtual call, so the delegate's own).
                 struct Reader : QStyledItemDelegate {
-                    using QStyledItemDelegate::initStyleOption;
+                    static auto initializer() { return &Reader::initStyleOption; }
                 };
-                static_cast<const Reader *>(
-                    static_cast<const QStyledItemDelegate *>(side->itemDelegate()))
-                    ->initStyleOption(&option, index);
+                const auto *delegate = qobject_cast<QStyledItemDelegate *>(side->itemDelegate());
+                QVERIFY(delegate);
+                (delegate->*Reader::initializer())(&option, index);
                 if (option.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
                     english << option.text;
                 // Each place's name whole beside its icon.
