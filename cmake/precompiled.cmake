@@ -168,6 +168,15 @@ function(kelvaro_precompile_headers)
             if(NOT member STREQUAL owner)
                 target_precompile_headers(${member} REUSE_FROM ${owner})
             endif()
+            # A test program keeps its Qt classes in its source, whose moc
+            # output it includes: the compilation of the other moc output is
+            # empty, and reading the precompiled header would take longer.
+            get_target_property(type ${member} TYPE)
+            get_target_property(dir ${member} BINARY_DIR)
+            if(type STREQUAL EXECUTABLE)
+                set_source_files_properties(${dir}/${member}_autogen/mocs_compilation.cpp
+                    TARGET_DIRECTORY ${member} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
         endforeach()
     endforeach()
 endfunction()
