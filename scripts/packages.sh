@@ -20,8 +20,9 @@ TEST_PACKAGES=(
     dpkg-dev file desktop-file-utils appstream lintian
     # the sound tests on PipeWire too, as Debian 12 desktops run it
     pipewire pipewire-pulse wireplumber
-    # the metafile reader's fuzzer
-    clang libclang-rt-14-dev
+    # the metafile reader's fuzzer; lld links the test builds' many programs
+    # several times faster than ld
+    clang libclang-rt-14-dev lld
     # a Wayland desktop with XWayland beside it, as Debian 12's GNOME runs one,
     # and the program natively on Wayland, worked through the accessibility bus
     weston xwayland qt6-wayland at-spi2-core libglib2.0-bin
