@@ -517,14 +517,7 @@ void TestArithmetic::choosingTheChosenOptionAgainChangesNothing() {
     // By the mouse, by the keyboard's Space and from code; the button stays
     // chosen each time, and so does the other group's.
     QRadioButton *button = s.option(again);
-    const std::vector<std::function<void()>> clicks{
-        [button] { QTest::mouseClick(button, Qt::LeftButton); },
-        [button] {
-            button->setFocus();
-            QTest::keyClick(button, Qt::Key_Space);
-        },
-        [button] { button->click(); }};
-    for (const auto &click : clicks) {
+    for (const auto &click : waysToClick(button)) {
         click();
         QVERIFY(button->isChecked());
         QVERIFY(!s.option(other)->isChecked());

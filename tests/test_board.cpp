@@ -48,6 +48,21 @@ struct BoardWindow {
     }
 };
 
+// A screen's check of its slots, as the screens with problem rows run it, with
+// 18 the right answer: each change is written down with its nesting depth, and
+// a wrong answer is emptied again (which raises the check once more, nested).
+void checkLikeAScreen(BoardWindow &w, QStringList &events) {
+    auto depth = std::make_shared<int>(0);
+    QObject::connect(w.board, &NumberBoard::change, w.board, [&w, &events, depth](int index) {
+        ++*depth;
+        const QString caption = w.element(index)->caption();
+        events << QStringLiteral("change %1 '%2' depth %3").arg(index).arg(caption).arg(*depth);
+        if (board::judge(caption, QStringLiteral("18")) == board::Verdict::Wrong)
+            w.element(index)->setCaption(QString());
+        --*depth;
+    });
+}
+
 // What a press dragged, seen through the board's drag runner.
 struct SeenDrag {
     int count = 0;
@@ -320,15 +335,7 @@ void TestBoard::dropThenChecksInsideThePress() {
     BoardWindow w;
     w.enableSlots();
     QStringList events;
-    int depth = 0;
-    connect(w.board, &NumberBoard::change, this, [&](int index) {
-        ++depth;
-        const QString caption = w.element(index)->caption();
-        events << QStringLiteral("change %1 '%2' depth %3").arg(index).arg(caption).arg(depth);
-        if (board::judge(caption, QStringLiteral("18")) == board::Verdict::Wrong)
-            w.element(index)->setCaption(QString());
-        --depth;
-    });
+    checkLikeAScreen(w, events);
     TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {
         events << QStringLiteral("drag");
         dropOn(w.element(102), *drag.mimeData(), allowed);
@@ -648,15 +655,7 @@ void TestBoard::heldTileDropsLikeADraggedOne() {
     BoardWindow w;
     w.enableSlots();
     QStringList events;
-    int depth = 0;
-    connect(w.board, &NumberBoard::change, this, [&](int index) {
-        ++depth;
-        const QString caption = w.element(index)->caption();
-        events << QStringLiteral("change %1 '%2' depth %3").arg(index).arg(caption).arg(depth);
-        if (board::judge(caption, QStringLiteral("18")) == board::Verdict::Wrong)
-            w.element(index)->setCaption(QString());
-        --depth;
-    });
+    checkLikeAScreen(w, events);
     const auto byDrag = [&](int number) {
         events.clear();
         TestSeam::setDragRunner(*w.board, [&](QDrag &drag, Qt::DropActions allowed) {

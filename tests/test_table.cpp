@@ -324,14 +324,7 @@ void TestTable::choosingTheChosenTableAgainChangesNothing() {
     // Clicked with the mouse, by the keyboard's Space, and from code: each
     // time on the option button of the table already chosen.
     QRadioButton *button = f.option(6);
-    const std::vector<std::function<void()>> clicks{
-        [button] { QTest::mouseClick(button, Qt::LeftButton); },
-        [button] {
-            button->setFocus();
-            QTest::keyClick(button, Qt::Key_Space);
-        },
-        [button] { button->click(); }};
-    for (const auto &click : clicks) {
+    for (const auto &click : waysToClick(button)) {
         click();
         QVERIFY(button->isChecked());
     }

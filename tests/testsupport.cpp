@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs) {
@@ -86,4 +87,13 @@ DropResult dropText(QWidget *target, const QString &text) {
     QMimeData data;
     data.setText(text);
     return dropOn(target, data);
+}
+
+std::vector<std::function<void()>> waysToClick(QAbstractButton *button) {
+    return {[button] { QTest::mouseClick(button, Qt::LeftButton); },
+            [button] {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Space);
+            },
+            [button] { button->click(); }};
 }

@@ -5,8 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QAbstractButton;
 class QWidget;
+
+// The ways a child clicks a button: with the mouse, by the keyboard's Space
+// (with the focus on it), and as code does; each call clicks once.
+std::vector<std::function<void()>> waysToClick(QAbstractButton *button);
 
 // What a message box showed when a test answered it.
 struct SeenMessageBox {

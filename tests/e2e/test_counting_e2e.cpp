@@ -36,7 +36,9 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+
 #include <QtEndian>
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -46,6 +48,23 @@ using namespace std::chrono_literals;
 using desktop::WindowId;
 
 namespace {
+
+// The file dialog runs its own event loop inside the click that opens it: what
+// the child does in it happens from a timer of that loop. Once the dialog
+// shows, `act` runs on it `afterMs` later.
+void whenFileDialogShows(QObject *context, int afterMs, std::function<void(QFileDialog *)> act) {
+    auto *poller = new QTimer(context);
+    poller->setInterval(50);
+    QObject::connect(poller, &QTimer::timeout, context, [context, poller, afterMs, act] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible())
+            return;
+        poller->stop();
+        poller->deleteLater();
+        QTimer::singleShot(afterMs, context, [open, act] { act(open); });
+    });
+    poller->start();
+}
 
 // How long a step may take to show its number: its period and a second more.
 constexpr int kOneStepMs = counting::kCountIntervalMs + 1000;
@@ -294,22 +313,13 @@ void TestCountingE2E::parentsPngFromThePicturesFolder() {
     // The dialog opens in the pictures folder: the name alone is typed.
     QString opened;
     bool answered = false;
-    QTimer poller;
-    poller.setInterval(50);
-    connect(&poller, &QTimer::timeout, this, [&] {
-        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!open || !open->isVisible())
-            return;
-        poller.stop();
-        QTimer::singleShot(900, this, [&, open] {
-            opened = open->directory().absolutePath();
-            desktop::screenshot(desktop::densityName(QStringLiteral("counting-dialog-pictures")));
-            desktop::type(QStringLiteral("garden.png"));
-            desktop::key(QStringLiteral("Return"));
-            answered = true;
-        });
+    whenFileDialogShows(this, 900, [&](QFileDialog *open) {
+        opened = open->directory().absolutePath();
+        desktop::screenshot(desktop::densityName(QStringLiteral("counting-dialog-pictures")));
+        desktop::type(QStringLiteral("garden.png"));
+        desktop::key(QStringLiteral("Return"));
+        answered = true;
     });
-    poller.start();
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == form_.get(), 5000);
@@ -348,23 +358,13 @@ void TestCountingE2E::personalPictureThroughTheRealDialog() {
     // in it happens from a timer of that loop.
     WindowId dialog = 0;
     bool answered = false;
-    QTimer poller;
-    poller.setInterval(50);
-    connect(&poller, &QTimer::timeout, this, [&] {
-        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!open || !open->isVisible())
-            return;
-        poller.stop();
-        QTimer::singleShot(600, this, [&, open] {
-            dialog = desktop::windowsNamed(QStringLiteral("^اختر ملف صورة$")).value(0);
-            desktop::screenshot(desktop::densityName(QStringLiteral("counting-dialog")));
-            desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "20", path});
-            desktop::key(QStringLiteral("Return"));
-            answered = true;
-            Q_UNUSED(open);
-        });
+    whenFileDialogShows(this, 600, [&](QFileDialog *) {
+        dialog = desktop::windowsNamed(QStringLiteral("^اختر ملف صورة$")).value(0);
+        desktop::screenshot(desktop::densityName(QStringLiteral("counting-dialog")));
+        desktop::run(QStringLiteral("xdotool"), {"type", "--delay", "20", path});
+        desktop::key(QStringLiteral("Return"));
+        answered = true;
     });
-    poller.start();
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QVERIFY2(dialog, "the dialog's window was not on the screen");
@@ -599,21 +599,10 @@ void TestCountingE2E::nothingArrivesAfterTheScreenIsLeft() {
         QCOMPARE(file.write(photo), photo.size());
     }
 
-    bool typed = false;
-    QTimer poller;
-    poller.setInterval(50);
-    connect(&poller, &QTimer::timeout, this, [&] {
-        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (typed || !open || !open->isVisible())
-            return;
-        typed = true;
-        poller.stop();
-        QTimer::singleShot(300, this, [&] {
-            desktop::type(path);
-            desktop::key(QStringLiteral("Return"));
-        });
+    whenFileDialogShows(this, 300, [&](QFileDialog *) {
+        desktop::type(path);
+        desktop::key(QStringLiteral("Return"));
     });
-    poller.start();
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(TestSeam::loadingPicture(*form_), 10000);
     // The back button while the photo is read: the screen goes, and the read
