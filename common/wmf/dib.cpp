@@ -165,7 +165,9 @@ Dib decodeDib(QByteArrayView data, qint64 maxDecodedBytes, bool paletteIndices, 
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
     const qint64 pixelsAt = qint64(headerSize) + masksSize + colours * entrySize;
     // Runs take what they take, up to their end; the colour table must be there.
-    if (pixelsAt + (runLength ? 0 : stride * height) > size)
+    // (The rows of a picture only partly kept may claim more than 64 bits can
+    // count, so they are measured against what is left of the record.)
+    if (pixelsAt > size || (!runLength && stride > (size - pixelsAt) / height))
         return {{}, DibStatus::Damaged};
     if (paletteIndices)
         return {{}, DibStatus::Unsupported}; // no logical palette to look the indices up in
