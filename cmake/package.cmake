@@ -15,14 +15,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the program links (Qt, libmpg123, libpulse, libxcb and
-# the C and C++ runtimes) come from dpkg-shlibdeps with the versions they need;
-# what the program loads or uses without linking it is named here: the fonts
-# that stand in for the design's, and Qt's Arabic translations of its dialog
-# buttons. Qt's X11 platform plugin ships in libqt6gui6 and its SVG image and
-# icon plugins in libqt6svg6, both already among the linked libraries.
+# The shared libraries the program links (Qt, libxcb and the C and C++
+# runtimes) come from dpkg-shlibdeps with the versions they need; what the
+# program loads or uses without linking it is named here: libpulse and
+# libmpg123, which it opens at run time (common/sound/sharedlibrary.h), at the
+# oldest versions that have every function it looks up (their symbols files:
+# mpg123_param2 came in 1.28.0), the fonts that stand in for the design's, and
+# Qt's Arabic translations of its dialog buttons. Qt's X11 platform plugin
+# ships in libqt6gui6 and its SVG image and icon plugins in libqt6svg6, both
+# already among the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(KELVARO_RUNTIME_PACKAGES fonts-hosny-amiri fonts-noto-ui-core fonts-dejavu-core
-    qt6-translations-l10n)
+set(KELVARO_RUNTIME_PACKAGES "libpulse0 (>= 0.99.1)" "libmpg123-0 (>= 1.28.0)"
+    fonts-hosny-amiri fonts-noto-ui-core fonts-dejavu-core qt6-translations-l10n)
 list(JOIN KELVARO_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)

@@ -2,6 +2,8 @@
 #include "sound/cues.h"
 #include "sound/mediaplayer.h"
 #include "sound/mp3decoder.h"
+#include "sound/mpg123api.h"
+#include "sound/pulseapi.h"
 #include "sound/soundbank.h"
 #include "testprobes.h"
 #include "threadswitches.h"
@@ -156,6 +158,13 @@ long otherThreadsSwitches() {
     return threadSwitches([self](int thread, const QByteArray &) { return thread != self; });
 }
 
+// How many threads the process has.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 } // namespace
 
 class TestSound : public QObject {
@@ -173,6 +182,8 @@ private slots:
     void cuesAreNamedForTheirPurpose();
     void everyCueHasItsOwnFile();
     void programSoundsDecode();
+    void soundLibrariesLoadWholeOrNotAtAll_data();
+    void soundLibrariesLoadWholeOrNotAtAll();
 
     void pathForIsUnderSoundFolder_data();
     void pathForIsUnderSoundFolder();
@@ -180,6 +191,7 @@ private slots:
     void requestsAreSignalledBeforeReturning();
     void requestsWithoutSoundServerReturnAtOnceSilently();
     void idleOutputDoesNotWakeUp();
+    void outputWithoutLibraryPlaysNothing();
     void playerDiesWithItsWindow();
     void bankKeepsOneSoundPerFileDespitePreload();
 
@@ -350,6 +362,42 @@ void TestSound::programSoundsDecode() {
     }
 }
 
+void TestSound::soundLibrariesLoadWholeOrNotAtAll_data() {
+    QTest::addColumn<QString>("functions");
+    QTest::addColumn<QByteArray>("soname");
+    QTest::addColumn<bool>("loads");
+    QTest::addRow("libpulse") << "pulse" << QByteArray("libpulse.so.0") << true;
+    QTest::addRow("libmpg123") << "mpg123" << QByteArray("libmpg123.so.0") << true;
+    QTest::addRow("pulse, no library") << "pulse" << QByteArray("libkelvaro-absent.so.0") << false;
+    QTest::addRow("mpg123, no library")
+        << "mpg123" << QByteArray("libkelvaro-absent.so.0") << false;
+    // A library that opens but has none of the functions.
+    QTest::addRow("pulse from libc") << "pulse" << QByteArray("libc.so.6") << false;
+    QTest::addRow("mpg123 from libxcb") << "mpg123" << QByteArray("libxcb.so.1") << false;
+}
+
+void TestSound::soundLibrariesLoadWholeOrNotAtAll() {
+    QFETCH(QString, functions);
+    QFETCH(QByteArray, soname);
+    QFETCH(bool, loads);
+    StderrCapture stderrCapture;
+    const bool loaded = functions == QLatin1String("pulse")
+                            ? bool(loadPulseApi(soname.constData()))
+                            : bool(loadMpg123Api(soname.constData()));
+    const QByteArray said = stderrCapture.text();
+    QCOMPARE(loaded, loads);
+    if (loads) {
+        QCOMPARE(said, QByteArray());
+    } else {
+        // One line, naming the library.
+        QCOMPARE(said.count('\n'), 1);
+        QVERIFY2(said.endsWith('\n') && said.contains(soname), said.constData());
+    }
+    // The program's own, loaded once for the run.
+    QVERIFY(pulseApi() && pulseApi() == pulseApi());
+    QVERIFY(mpg123Api() && mpg123Api() == mpg123Api());
+}
+
 void TestSound::pathForIsUnderSoundFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("relative");
@@ -451,6 +499,32 @@ void TestSound::idleOutputDoesNotWakeUp() {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long wakeUps = otherThreadsSwitches() - before;
     QVERIFY2(wakeUps <= 2, qPrintable(QString::number(wakeUps)));
+}
+
+void TestSound::outputWithoutLibraryPlaysNothing() {
+    const std::shared_ptr<const Pcm> sound = SoundBank::instance().sound(mono22050Path_);
+    QVERIFY(sound);
+    const int threadsBefore = threadCount();
+    StderrCapture stderrCapture;
+    const auto output = TestSeam::newOutput<AudioOutput>(static_cast<const PulseApi *>(nullptr));
+    const int voice = AudioOutput::newVoice();
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < 100; ++i) {
+        output->play(voice, sound, 0.5);
+        if (i % 7 == 0)
+            output->stop(voice);
+    }
+    const qint64 totalMs = total.elapsed();
+    // No main loop: no thread, nothing connecting, nothing said, nothing written.
+    QCOMPARE(threadCount(), threadsBefore);
+    QCOMPARE(stderrCapture.text(), QByteArray());
+    QVERIFY2(totalMs < 200, qPrintable(QString::number(totalMs)));
+    QVERIFY(!TestSeam::isReady(*output));
+    QCOMPARE(TestSeam::cueVoice(*output), 0);
+    QCOMPARE(TestSeam::lastDelivery(*output).cue, uint64_t(0));
+    QCOMPARE(TestSeam::droppedCues(*output), uint64_t(0));
+    QCOMPARE(TestSeam::bufferSamples(*output), size_t(0));
 }
 
 void TestSound::playerDiesWithItsWindow() {

@@ -3,6 +3,7 @@
 #include "testprobes.h"
 #include "testseam.h"
 
+#include <memory>
 #include <utility>
 
 // The tests' side of the program's one seam (common/testseam.h): each probe,
@@ -50,5 +51,11 @@ public:
     }
     template <typename Output> static int cueVoice(const Output &output) {
         return output.cueVoice();
+    }
+    // A sound output of the test's own beside the program's one, working
+    // through the given library functions (none: as without the library).
+    template <typename Output, typename Api>
+    static std::shared_ptr<Output> newOutput(const Api *api) {
+        return std::shared_ptr<Output>(new Output(api), [](Output *output) { delete output; });
     }
 };

@@ -1,5 +1,7 @@
 #include "audiooutput.h"
 
+#include "pulseapi.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <mutex>
 
-#include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -54,19 +55,17 @@ size_t samplesIn(std::chrono::milliseconds duration) {
 
 class Lock {
 public:
-    explicit Lock(pa_threaded_mainloop *loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+    Lock(const PulseApi *pulse, pa_threaded_mainloop *loop) : pulse_(pulse), loop_(loop) {
+        pulse_->pa_threaded_mainloop_lock(loop_);
+    }
+    ~Lock() { pulse_->pa_threaded_mainloop_unlock(loop_); }
     Lock(const Lock &) = delete;
     Lock &operator=(const Lock &) = delete;
 
 private:
+    const PulseApi *pulse_;
     pa_threaded_mainloop *loop_;
 };
-
-void drop(pa_operation *operation) {
-    if (operation)
-        pa_operation_unref(operation);
-}
 
 // Gains in 1/32768ths, so that scaling a cue is integer arithmetic that stays
 // quick even in an unoptimised build.
@@ -91,6 +90,9 @@ void scale(const int16_t *from, size_t count, int gainQ15, int16_t *to) {
 struct AudioOutput::Engine {
     enum class State { Disconnected, Connecting, Ready };
 
+    // Null without the library: then there is no main loop either, and the
+    // output plays nothing.
+    const PulseApi *const pulse;
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
     pa_stream *stream = nullptr;
@@ -133,17 +135,19 @@ struct AudioOutput::Engine {
     std::optional<PendingCue> pending;
     Clock::time_point lastAttempt;
 
-    Engine() {
+    explicit Engine(const PulseApi *library) : pulse(library) {
+        if (!pulse)
+            return;
         connectRequests = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        loop = pa_threaded_mainloop_new();
-        if (!loop || connectRequests < 0 || pa_threaded_mainloop_start(loop) < 0) {
+        loop = pulse->pa_threaded_mainloop_new();
+        if (!loop || connectRequests < 0 || pulse->pa_threaded_mainloop_start(loop) < 0) {
             if (loop)
-                pa_threaded_mainloop_free(loop);
+                pulse->pa_threaded_mainloop_free(loop);
             loop = nullptr;
             return;
         }
-        Lock lock(loop);
-        pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+        Lock lock(pulse, loop);
+        pa_mainloop_api *api = pulse->pa_threaded_mainloop_get_api(loop);
         connectRequestEvent = api->io_new(
             api, connectRequests, PA_IO_EVENT_INPUT,
             [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *self) {
@@ -165,14 +169,14 @@ struct AudioOutput::Engine {
     ~Engine() {
         if (loop) {
             {
-                Lock lock(loop);
+                Lock lock(pulse, loop);
                 release();
-                pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+                pa_mainloop_api *api = pulse->pa_threaded_mainloop_get_api(loop);
                 api->time_free(idleTimer);
                 api->io_free(connectRequestEvent);
             }
-            pa_threaded_mainloop_stop(loop);
-            pa_threaded_mainloop_free(loop);
+            pulse->pa_threaded_mainloop_stop(loop);
+            pulse->pa_threaded_mainloop_free(loop);
         }
         if (connectRequests >= 0)
             ::close(connectRequests);
@@ -195,19 +199,24 @@ struct AudioOutput::Engine {
             requestConnect();
     }
 
+    void drop(pa_operation *operation) {
+        if (operation)
+            pulse->pa_operation_unref(operation);
+    }
+
     void release() {
         if (stream) {
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
+            pulse->pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pulse->pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pulse->pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+            pulse->pa_stream_disconnect(stream);
+            pulse->pa_stream_unref(stream);
             stream = nullptr;
         }
         if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse->pa_context_set_state_callback(context, nullptr, nullptr);
+            pulse->pa_context_disconnect(context);
+            pulse->pa_context_unref(context);
             context = nullptr;
         }
         cue.reset();
@@ -220,15 +229,15 @@ struct AudioOutput::Engine {
 
     // Arms the idle timer to fire `after` from now, or disarms it.
     void setIdleTimer(std::optional<Clock::duration> after) {
-        pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+        pa_mainloop_api *api = pulse->pa_threaded_mainloop_get_api(loop);
         if (!after) {
             api->time_restart(idleTimer, nullptr);
             return;
         }
         // The main loop's timers are on the real-time clock.
         struct timeval when;
-        pa_timeval_add(
-            pa_gettimeofday(&when),
+        pulse->pa_timeval_add(
+            pulse->pa_gettimeofday(&when),
             pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(*after).count()));
         api->time_restart(idleTimer, &when);
     }
@@ -242,35 +251,35 @@ struct AudioOutput::Engine {
             setIdleTimer(idleBeforeCorking);
             return;
         }
-        drop(pa_stream_cork(stream, 1, nullptr, nullptr));
+        drop(pulse->pa_stream_cork(stream, 1, nullptr, nullptr));
         corked = true;
     }
 
     void connect() {
         release();
         state = State::Connecting;
-        pa_proplist *properties = pa_proplist_new();
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Kelvaro");
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "kelvaro");
-        context =
-            pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Kelvaro", properties);
-        pa_proplist_free(properties);
+        pa_proplist *properties = pulse->pa_proplist_new();
+        pulse->pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Kelvaro");
+        pulse->pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "kelvaro");
+        context = pulse->pa_context_new_with_proplist(pulse->pa_threaded_mainloop_get_api(loop),
+                                                      "Kelvaro", properties);
+        pulse->pa_proplist_free(properties);
         if (!context) {
             state = State::Disconnected;
             return;
         }
-        pa_context_set_state_callback(
+        pulse->pa_context_set_state_callback(
             context,
             [](pa_context *c, void *self) { static_cast<Engine *>(self)->contextChanged(c); },
             this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (pulse->pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             state = State::Disconnected;
     }
 
     void contextChanged(pa_context *c) {
         if (c != context)
             return;
-        switch (pa_context_get_state(c)) {
+        switch (pulse->pa_context_get_state(c)) {
         case PA_CONTEXT_READY:
             openStream();
             break;
@@ -285,25 +294,25 @@ struct AudioOutput::Engine {
     }
 
     void openStream() {
-        stream = pa_stream_new(context, "Kelvaro", &sampleSpec, nullptr);
+        stream = pulse->pa_stream_new(context, "Kelvaro", &sampleSpec, nullptr);
         if (!stream) {
             state = State::Disconnected;
             return;
         }
-        pa_stream_set_state_callback(
+        pulse->pa_stream_set_state_callback(
             stream, [](pa_stream *s, void *self) { static_cast<Engine *>(self)->streamChanged(s); },
             this);
-        pa_stream_set_write_callback(
+        pulse->pa_stream_set_write_callback(
             stream,
             [](pa_stream *, size_t bytes, void *self) {
                 static_cast<Engine *>(self)->writeCue(bytes);
             },
             this);
-        pa_stream_set_underflow_callback(
+        pulse->pa_stream_set_underflow_callback(
             stream,
             [](pa_stream *s, void *self) {
-                static_cast<Engine *>(self)->underflows.underflowed(
-                    pa_stream_get_underflow_index(s));
+                Engine *engine = static_cast<Engine *>(self);
+                engine->underflows.underflowed(engine->pulse->pa_stream_get_underflow_index(s));
             },
             this);
         const pa_usec_t latencyUsec =
@@ -314,11 +323,11 @@ struct AudioOutput::Engine {
         // One frame: a cue of any length starts as soon as it is written, yet an
         // empty buffer stops the read index instead of running it ahead.
         attributes.prebuf = sizeof(int16_t);
-        attributes.minreq = uint32_t(pa_usec_to_bytes(latencyUsec, &sampleSpec));
+        attributes.minreq = uint32_t(pulse->pa_usec_to_bytes(latencyUsec, &sampleSpec));
         attributes.fragsize = uint32_t(-1);
         // Corked until the first cue: the sink may rest from the start.
         corked = true;
-        if (pa_stream_connect_playback(
+        if (pulse->pa_stream_connect_playback(
                 stream, nullptr, &attributes,
                 pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_START_CORKED), nullptr,
                 nullptr) < 0)
@@ -328,7 +337,7 @@ struct AudioOutput::Engine {
     void streamChanged(pa_stream *s) {
         if (s != stream)
             return;
-        switch (pa_stream_get_state(s)) {
+        switch (pulse->pa_stream_get_state(s)) {
         case PA_STREAM_READY: {
             std::optional<PendingCue> asked;
             {
@@ -351,7 +360,9 @@ struct AudioOutput::Engine {
         }
     }
 
-    bool streamReady() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
+    bool streamReady() const {
+        return stream && pulse->pa_stream_get_state(stream) == PA_STREAM_READY;
+    }
 
     void startCue(int voice, std::shared_ptr<const Pcm> sound, int gain) {
         currentVoice = voice;
@@ -374,7 +385,7 @@ struct AudioOutput::Engine {
 
     void writeCueStart(std::shared_ptr<const Pcm> sound, int gain) {
         if (corked) {
-            drop(pa_stream_cork(stream, 0, nullptr, nullptr));
+            drop(pulse->pa_stream_cork(stream, 0, nullptr, nullptr));
             corked = false;
         }
         flush(sound->samples.size() * sizeof(int16_t));
@@ -388,7 +399,7 @@ struct AudioOutput::Engine {
         // The server handles what it receives in order, so its answer to the
         // cheapest request there is, sent right after the samples, comes once it
         // has them. (A timing query would also wait for the sink's thread.)
-        pa_operation *query = pa_context_get_server_info(
+        pa_operation *query = pulse->pa_context_get_server_info(
             context,
             [](pa_context *, const pa_server_info *, void *self) {
                 static_cast<Engine *>(self)->acknowledged();
@@ -405,20 +416,21 @@ struct AudioOutput::Engine {
     // Drops what the server holds of the stream; what is written next, of
     // which `soundBytes` are sound, starts a new span for the underflows.
     void flush(size_t soundBytes) {
-        drop(pa_stream_flush(stream, nullptr, nullptr));
+        drop(pulse->pa_stream_flush(stream, nullptr, nullptr));
         underflows.flushed(int64_t(soundBytes));
     }
 
     // Asks the server for its write index, which tells where the newest span starts.
     void learnSpanStart() {
-        pa_operation *update = pa_stream_update_timing_info(
+        pa_operation *update = pulse->pa_stream_update_timing_info(
             stream,
             [](pa_stream *s, int success, void *self) {
-                const pa_timing_info *timing = success ? pa_stream_get_timing_info(s) : nullptr;
-                static_cast<Engine *>(self)->underflows.startAnswered(
-                    timing && !timing->write_index_corrupt
-                        ? std::optional<int64_t>(timing->write_index)
-                        : std::nullopt);
+                Engine *engine = static_cast<Engine *>(self);
+                const pa_timing_info *timing =
+                    success ? engine->pulse->pa_stream_get_timing_info(s) : nullptr;
+                engine->underflows.startAnswered(timing && !timing->write_index_corrupt
+                                                     ? std::optional<int64_t>(timing->write_index)
+                                                     : std::nullopt);
             },
             this);
         if (update)
@@ -456,7 +468,7 @@ struct AudioOutput::Engine {
             const size_t remaining = total - cueWritten;
             size_t size = std::min(remaining * sizeof(int16_t), bytes);
             void *buffer = nullptr;
-            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
+            if (pulse->pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer)
                 return;
             const size_t count = std::min(remaining, size / sizeof(int16_t));
             auto *to = static_cast<int16_t *>(buffer);
@@ -465,8 +477,8 @@ struct AudioOutput::Engine {
             if (sound > 0)
                 scale(cue->samples.data() + cueWritten, sound, cueGain, to);
             std::fill(to + sound, to + count, int16_t(0));
-            if (pa_stream_write(stream, buffer, count * sizeof(int16_t), nullptr, 0,
-                                PA_SEEK_RELATIVE) < 0)
+            if (pulse->pa_stream_write(stream, buffer, count * sizeof(int16_t), nullptr, 0,
+                                       PA_SEEK_RELATIVE) < 0)
                 return;
             cueWritten += count;
             underflows.wrote(int64_t(count * sizeof(int16_t)));
@@ -500,7 +512,9 @@ int AudioOutput::newVoice() {
     return ++lastVoice;
 }
 
-AudioOutput::AudioOutput() : engine_(std::make_unique<Engine>()) {}
+AudioOutput::AudioOutput() : AudioOutput(pulseApi()) {}
+
+AudioOutput::AudioOutput(const PulseApi *pulse) : engine_(std::make_unique<Engine>(pulse)) {}
 
 AudioOutput::~AudioOutput() = default;
 
@@ -519,7 +533,7 @@ void AudioOutput::play(int voice, std::shared_ptr<const Pcm> sound, double gain)
         }
     }
     // The stream may fail meanwhile; then the cue is lost, as it would be a moment later.
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     if (engine_->streamReady())
         engine_->startCue(voice, std::move(sound), toQ15(gain));
 }
@@ -534,7 +548,7 @@ void AudioOutput::stop(int voice) {
         if (engine_->state != Engine::State::Ready)
             return;
     }
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     if (engine_->currentVoice != voice)
         return;
     engine_->currentVoice = 0;
@@ -544,31 +558,31 @@ void AudioOutput::stop(int voice) {
 AudioOutput::Delivery AudioOutput::lastDelivery() const {
     if (!engine_->loop)
         return {};
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     return engine_->delivery;
 }
 
 uint64_t AudioOutput::droppedCues() const {
     if (!engine_->loop)
         return 0;
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     return engine_->cuesDropped;
 }
 
 AudioOutput::Underflows AudioOutput::underflows() const {
     if (!engine_->loop)
         return {};
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     return engine_->underflows.counts();
 }
 
 size_t AudioOutput::bufferSamples() const {
     if (!engine_->loop)
         return 0;
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     if (!engine_->streamReady())
         return 0;
-    const pa_buffer_attr *attributes = pa_stream_get_buffer_attr(engine_->stream);
+    const pa_buffer_attr *attributes = engine_->pulse->pa_stream_get_buffer_attr(engine_->stream);
     return attributes ? attributes->tlength / sizeof(int16_t) : 0;
 }
 
@@ -586,6 +600,6 @@ int AudioOutput::cueVoice() const {
         if (engine_->state != Engine::State::Ready)
             return 0;
     }
-    Lock lock(engine_->loop);
+    Lock lock(engine_->pulse, engine_->loop);
     return engine_->currentVoice;
 }

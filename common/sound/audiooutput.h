@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+struct PulseApi;
+
 // The program's one sound output: a PulseAudio playback stream (S16 mono,
 // 44100 Hz) opened at start-up and kept open for the whole run, driven through
 // libpulse's threaded main loop. PipeWire desktops serve the same protocol.
@@ -45,6 +47,8 @@
 // Without a server nothing is heard and play() returns at once; a later cue
 // (at most one attempt a second) connects again in the background, and a cue
 // asked for while connecting is played if the stream is ready soon after.
+// libpulse is not linked but opened when the output is created (pulseapi.h):
+// without it nothing is heard for the whole run and play() returns at once.
 //
 // Each player is a voice of the output: whichever voice played last owns the
 // current cue, and stopping a voice silences the output only if it owns it.
@@ -100,6 +104,9 @@ private:
     int cueVoice() const;
 
     AudioOutput();
+    // An output working through these functions of libpulse; with none, an
+    // output that plays nothing, as without the library.
+    explicit AudioOutput(const PulseApi *pulse);
     ~AudioOutput();
 
     struct Engine;

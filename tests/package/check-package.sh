@@ -24,8 +24,9 @@ debs=("$work"/kelvaro_*_*.deb)
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
-# The linked libraries (Qt, libmpg123, libpulse, libxcb, the C and C++
-# runtimes), the three fonts and Qt's translations; nothing for building.
+# The linked libraries (Qt, libxcb, the C and C++ runtimes), the two the
+# program opens at run time (libmpg123, libpulse), the three fonts and Qt's
+# translations; nothing for building.
 expected="fonts-dejavu-core fonts-hosny-amiri fonts-noto-ui-core libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
 libqt6gui6 libqt6svg6 libqt6widgets6 libstdc++6 libxcb1 qt6-translations-l10n"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -76,6 +77,11 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 missing=$(ldd "$root/usr/lib/kelvaro/kelvaro" | grep -c 'not found' || true)
 [ "$missing" -eq 0 ] || fail "$missing libraries not found"
+# The sound libraries are opened once the splash is up, never loaded before main().
+needed=$(readelf -d "$root/usr/lib/kelvaro/kelvaro" | awk '/\(NEEDED\)/ { print $NF }' | tr -d '[]')
+echo "NEEDED: $(echo $needed)"
+grep -q '^libQt6Widgets\.so' <<<"$needed" || fail "no NEEDED entries read"
+! grep -E '^lib(pulse|mpg123)' <<<"$needed" || fail "the program links the sound libraries"
 
 [ $failures -eq 0 ] || exit 1
 echo "package checked"
