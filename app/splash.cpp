@@ -29,8 +29,22 @@ Splash::Splash(std::function<void()> showMainMenu)
     // The picture is a little larger than the client area, as designed.
     picture = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7575, 5415), this);
     picture->setPicture(pictures::kSplash);
+    // Shown only once the window is (setVisible): see there.
+    picture->hide();
     endTimer = new SwitchTimer(QStringLiteral("Timer1"), startup::kSplashIntervalMs, true, this);
     connect(endTimer, &QTimer::timeout, this, &Splash::endSplash);
+}
+
+void Splash::setVisible(bool visible) {
+    // A child shown together with its window announces itself to the
+    // accessibility bridge before the window is mapped, and the first such
+    // announcement starts the bridge: it loads its plugins and connects to the
+    // session bus (a thread of its own, waited for). Shown just after the
+    // window was mapped, the picture is in the splash's first drawing all the
+    // same, and the bridge starts while the window manager frames the window.
+    QWidget::setVisible(visible);
+    if (visible)
+        picture->show();
 }
 
 void Splash::endSplash() {

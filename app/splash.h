@@ -17,6 +17,8 @@ public:
     // The end timer's tick: the splash unloads and the main menu follows.
     void endSplash();
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
