@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,7 @@ enum : uint32_t {
 };
 
 xcb_connection_t *x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
@@ -74,7 +75,7 @@ const DesignAtoms &designAtoms(xcb_connection_t *connection) {
     return atoms;
 }
 
-void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDesign &design) {
+void setMotifHints(xcb_connection_t *connection, xcb_window_t window, const WindowDesign &design) {
     const xcb_atom_t atom = designAtoms(connection).motifHints;
     if (atom == XCB_ATOM_NONE)
         return;
@@ -97,8 +98,7 @@ void setMotifHints(xcb_connection_t *connection, QWidget *window, const WindowDe
     }
     const std::array<uint32_t, 5> hints{kHintsFunctions | kHintsDecorations, functions, decorations,
                                         0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window->winId()), atom, atom, 32, hints.size(),
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, hints.size(),
                         hints.data());
     xcb_flush(connection);
 }
@@ -128,20 +128,21 @@ bool supportedByWindowManager(xcb_connection_t *connection, xcb_get_property_coo
 
 // Asks the window manager which frame it will give the window once it is
 // mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be centred as a
-// whole before it appears. Returns nothing when the window manager does not
-// answer in time. In device pixels.
-std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_window_t window) {
+// whole before it appears. The request goes out at once, with the question
+// whether the window manager knows it at all (one that does not leaves the
+// message unread); the answer is awaited by awaitFrameExtents. Nothing is
+// sent without the atoms.
+std::optional<xcb_get_property_cookie_t> sendFrameExtentsRequest(xcb_connection_t *connection,
+                                                                 xcb_window_t window) {
     const DesignAtoms &atoms = designAtoms(connection);
     const xcb_atom_t request = atoms.requestFrameExtents;
-    const xcb_atom_t extents = atoms.frameExtents;
-    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || atoms.supported == XCB_ATOM_NONE)
+    if (request == XCB_ATOM_NONE || atoms.frameExtents == XCB_ATOM_NONE ||
+        atoms.supported == XCB_ATOM_NONE)
         return std::nullopt;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    // The request goes out at once, with the question whether the window
-    // manager knows it at all: one that does not leaves the message unread.
     const xcb_get_property_cookie_t supported =
         xcb_get_property(connection, 0, screen->root, atoms.supported, XCB_ATOM_ATOM, 0, 4096);
-    xcb_delete_property(connection, window, extents);
+    xcb_delete_property(connection, window, atoms.frameExtents);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -151,20 +152,30 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
-    if (!supportedByWindowManager(connection, supported, request))
+    return supported;
+}
+
+// The window manager's answer to sendFrameExtentsRequest: nothing when it does
+// not know the request or does not answer in time. In device pixels.
+std::optional<QMargins> awaitFrameExtents(xcb_connection_t *connection, xcb_window_t window,
+                                          xcb_get_property_cookie_t supported) {
+    const DesignAtoms &atoms = designAtoms(connection);
+    if (!supportedByWindowManager(connection, supported, atoms.requestFrameExtents))
         return std::nullopt;
 
     // The answer is a property on the window; waiting for it here, rather than
     // for its PropertyNotify in Qt's event loop, keeps the window unmapped
-    // until it is known. A window manager answers within a millisecond or
-    // so, and every window (the splash first) waits on it before it is
-    // mapped: look again soon, then less and less often.
+    // until it is known. A window manager answers within half a millisecond
+    // or so, and every window (the splash first) waits on it before it is
+    // mapped: look again every tenth of a millisecond or so for the first
+    // few milliseconds (each look is one round trip to the X server), then
+    // less and less often.
     QElapsedTimer waited;
     waited.start();
-    unsigned long pauseUs = 200;
+    unsigned long pauseUs = 50;
     while (waited.elapsed() < 250) {
         const xcb_get_property_cookie_t cookie =
-            xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+            xcb_get_property(connection, 0, window, atoms.frameExtents, XCB_ATOM_CARDINAL, 0, 4);
         xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
         std::optional<QMargins> margins;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
@@ -175,7 +186,8 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t *connection, xcb_wi
         if (margins)
             return margins;
         QThread::usleep(pauseUs);
-        pauseUs = std::min(2 * pauseUs, 2000UL);
+        if (waited.elapsed() >= 5)
+            pauseUs = std::min(2 * pauseUs, 2000UL);
     }
     return std::nullopt;
 }
@@ -236,14 +248,21 @@ ExpectedFrame knownFrame(QWidget *window, xcb_connection_t *connection) {
 
 // The window's frame in device-independent pixels, as far as it is known
 // before the window is mapped: none when there is no window manager to ask.
-ExpectedFrame expectedFrame(QWidget *window, xcb_connection_t *connection) {
+// `asked` is the question to the window manager sent already for this
+// window, if any; otherwise it is asked now.
+ExpectedFrame expectedFrame(QWidget *window, xcb_connection_t *connection,
+                            std::optional<xcb_get_property_cookie_t> asked) {
     if (!connection)
         return {};
     if (const ExpectedFrame known = knownFrame(window, connection); !known.margins.isNull())
         return known;
-    if (const auto frame =
-            requestFrameExtents(connection, static_cast<xcb_window_t>(window->winId())))
-        lastFrame = frame;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (!asked)
+        asked = sendFrameExtentsRequest(connection, id);
+    if (asked) {
+        if (const auto frame = awaitFrameExtents(connection, id, *asked))
+            lastFrame = frame;
+    }
     if (!lastFrame)
         return {};
     const qreal ratio = window->devicePixelRatioF();
@@ -255,27 +274,55 @@ ExpectedFrame expectedFrame(QWidget *window, xcb_connection_t *connection) {
 
 // Centres the window whenever it is shown. On X11 it also replaces the Motif
 // hints that Qt writes when it creates the native window, which always allow
-// moving: this runs after Qt has created the window and before it is mapped,
-// so the window manager sees ours, and frames the window by them.
+// moving: this runs after Qt has created the window and again before it is
+// mapped, so the window manager sees ours, and frames the window by them.
+// The window manager is asked for the frame as soon as the native window
+// exists, so that it answers while Qt prepares the window for showing.
 class WindowDesignFilter : public QObject {
 public:
     WindowDesignFilter(const WindowDesign &design, QObject *parent)
         : QObject(parent), design_(design) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show) {
-            auto *window = static_cast<QWidget *>(watched);
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WinIdChange) {
+            // Not winId(): the native window is still being made.
+            forgetQuestion();
+            xcb_connection_t *connection = x11Connection();
+            const auto id = static_cast<xcb_window_t>(window->internalWinId());
+            if (connection && id != XCB_WINDOW_NONE &&
+                knownFrame(window, connection).margins.isNull()) {
+                setMotifHints(connection, id, design_);
+                asked_ = sendFrameExtentsRequest(connection, id);
+            }
+        } else if (event->type() == QEvent::Show) {
             xcb_connection_t *connection = x11Connection();
             if (connection)
-                setMotifHints(connection, window, design_);
-            const ExpectedFrame frame = expectedFrame(window, connection);
+                setMotifHints(connection, static_cast<xcb_window_t>(window->winId()), design_);
+            const ExpectedFrame frame =
+                expectedFrame(window, connection, std::exchange(asked_, std::nullopt));
             centreOnScreen(window, frame.margins, frame.placement);
         }
         return false;
     }
 
+    ~WindowDesignFilter() override { forgetQuestion(); }
+
 private:
+    // A question left unanswered (a window made and never shown) leaves its
+    // answer to be thrown away by xcb.
+    void forgetQuestion() {
+        if (asked_) {
+            if (xcb_connection_t *connection = x11Connection())
+                xcb_discard_reply(connection, asked_->sequence);
+        }
+        asked_.reset();
+    }
+
     WindowDesign design_;
+    // The question about the frame sent when the native window was made, not
+    // yet answered.
+    std::optional<xcb_get_property_cookie_t> asked_;
 };
 
 bool startsWithRightToLeftLetter(const QString &text) {
