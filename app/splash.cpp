@@ -26,6 +26,11 @@ Splash::Splash(std::function<void()> showMainMenu)
     : QWidget(nullptr, Qt::Window), showMainMenu_(std::move(showMainMenu)) {
     setObjectName(QStringLiteral("Form2"));
     applyWindowDesign(this, design());
+    // The native window is made now rather than when it is shown: the window
+    // manager is asked for its frame as it is made (applyWindowDesign), and
+    // answers while the rest of the splash is built and readied for showing,
+    // instead of while the window waits to be mapped.
+    winId();
     // The picture is a little larger than the client area, as designed.
     picture = new ImageBox(QStringLiteral("Image1"), twipsRect(0, 0, 7575, 5415), this);
     picture->setPicture(pictures::kSplash);
