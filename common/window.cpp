@@ -193,16 +193,28 @@ std::optional<QMargins> awaitFrameExtents(xcb_connection_t *connection, xcb_wind
 }
 
 // Whether the running window manager is weston's: its check window
-// (_NET_SUPPORTING_WM_CHECK) is named "Weston WM".
+// (_NET_SUPPORTING_WM_CHECK) is named "Weston WM". Weston's does not announce
+// _NET_REQUEST_FRAME_EXTENTS in _NET_SUPPORTED; asked together with the check
+// window, that list settles it for the window managers that do (metacity,
+// say) without the further round trip for the check window's name.
 bool isWestonWindowManager(xcb_connection_t *connection) {
-    const xcb_atom_t check = designAtoms(connection).supportingCheck;
-    const xcb_atom_t netName = designAtoms(connection).netName;
+    const DesignAtoms &atoms = designAtoms(connection);
+    const xcb_atom_t check = atoms.supportingCheck;
+    const xcb_atom_t netName = atoms.netName;
     if (check == XCB_ATOM_NONE || netName == XCB_ATOM_NONE)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
+    const xcb_get_property_cookie_t checkCookie =
+        xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1);
+    if (atoms.supported != XCB_ATOM_NONE && atoms.requestFrameExtents != XCB_ATOM_NONE) {
+        const xcb_get_property_cookie_t supported =
+            xcb_get_property(connection, 0, screen->root, atoms.supported, XCB_ATOM_ATOM, 0, 4096);
+        if (supportedByWindowManager(connection, supported, atoms.requestFrameExtents)) {
+            xcb_discard_reply(connection, checkCookie.sequence);
+            return false;
+        }
+    }
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, checkCookie, nullptr);
     xcb_window_t wm = XCB_WINDOW_NONE;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
         wm = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
