@@ -1,3 +1,4 @@
+#include "imagebox.h"
 #include "look.h"
 #include "mainmenu.h"
 #include "screenwindow.h"
@@ -76,6 +77,16 @@ void TestShell::splashLastsSixSecondsThenMainMenu() {
     QCOMPARE(shell.splash()->windowTitle(), QString(49, u' ') + QStringLiteral("Kelvaro"));
     QCOMPARE(shell.splash()->size(), QSize(501, 359));
     QVERIFY(!(shell.splash()->windowFlags() & Qt::WindowCloseButtonHint));
+    // Its picture, held back until the window is shown, shows with it and
+    // fills it: the splash's drawing is the picture's, not a bare window.
+    auto *picture = shell.splash()->findChild<ImageBox *>(QStringLiteral("Image1"));
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    QVERIFY(picture->hasPicture());
+    QVERIFY(picture->geometry().contains(shell.splash()->rect()));
+    const QImage drawn = shell.splash()->grab().toImage();
+    QCOMPARE(drawn.pixelColor(250, 180), picture->grab().toImage().pixelColor(250, 180));
+    QVERIFY(drawn.pixelColor(250, 180) != shell.splash()->palette().color(QPalette::Window));
 
     // A click on the splash picture changes nothing.
     QTest::mouseClick(shell.splash(), Qt::LeftButton, {}, QPoint(250, 180));
