@@ -124,6 +124,17 @@ start_sound_server() {
         # would otherwise take it down to 0.7 ms, where on a busy machine the
         # graph misses cycles and plays them as silence, holes in cues or whole
         # cues gone from the recording (a desktop's own period is 21 ms).
+        # Even so, while other work loads the machine, pipewire-pulse now and
+        # then misses 2 to 4 cycles in a row (23 to 46 ms) although it runs at
+        # real-time priority: the sink plays them as silence and the cue is
+        # heard cut short, though the program's stream never ran dry. Stopping
+        # pipewire-pulse for 35 ms does the same on any machine, and a
+        # recording of the monitor by PipeWire itself then has the hole too,
+        # while PulseAudio's null sink would catch up on the lost time. A longer
+        # period would hide such holes, but then a cut-off could no longer be
+        # placed to within 15 ms (the graph plays whole periods). To see the
+        # missed cycles, keep the profile (KELVARO_E2E_KEEP_LOGS, see
+        # desktop-session.sh).
         mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
         cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/kelvaro-test.conf" <<EOF
 context.properties = {

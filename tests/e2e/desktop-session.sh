@@ -11,7 +11,13 @@
 # desktops run it). Either suspends the sink after 1 s without a stream
 # playing, as a desktop does (after a few seconds). COMMAND finds the sound
 # server's processes in KELVARO_SOUND_SERVER_PIDS, the one that speaks the
-# PulseAudio protocol first.
+# PulseAudio protocol first. With KELVARO_E2E_KEEP_LOGS=FOLDER, a session
+# whose COMMAND fails keeps the logs of its servers in a folder of its own
+# there, and on PipeWire also profiler.log, which pw-profiler writes, a line
+# for each cycle of the graph (4 columns for the driver, then 8 for each
+# client: its node, 5 times in microseconds and its state, 3 when it finished
+# the cycle in time; 1 or 2 means it missed it, and the sink played silence
+# for it or its recording lost it).
 #
 # From inside the session (the script's path is in KELVARO_DESKTOP_SESSION),
 # COMMAND can take the sound server away and bring it back, and replace the
@@ -75,6 +81,23 @@ export KELVARO_SOUND_SERVER_PIDS=${KELVARO_SOUND_SERVER_PIDS% }
 wait_for_window_manager
 wait_for_sound_server
 
+profiler=
+if [ -n "${KELVARO_E2E_KEEP_LOGS:-}" ] && [ "$sound" = pipewire ]; then
+    # It writes its scripts for gnuplot where it runs.
+    (cd "$runtime" && exec pw-profiler -o "$runtime/profiler.log" >/dev/null 2>&1) &
+    profiler=$!
+    pids+=($profiler)
+fi
 status=0
 "$@" || status=$?
+if [ -n "$profiler" ]; then
+    kill -INT "$profiler" 2>/dev/null || true
+    wait "$profiler" 2>/dev/null || true
+fi
+if [ $status -ne 0 ] && [ -n "${KELVARO_E2E_KEEP_LOGS:-}" ]; then
+    kept=$KELVARO_E2E_KEEP_LOGS/${runtime##*/}
+    mkdir -p "$kept"
+    cp "$runtime"/*.log "$kept"/ 2>/dev/null || true
+    echo "${0##*/}: the servers' logs are kept in $kept" >&2
+fi
 exit $status
