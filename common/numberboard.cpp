@@ -62,16 +62,24 @@ constexpr int kReleaseWatchTicks = 2;
 // Whether a mouse button is down now as the X server knows it. The toolkit's
 // own state lags behind, and a release that came before the drag had the
 // pointer may never reach the drag. Off X the answer is always yes.
-bool buttonDownAtServer(QWidget *widget) {
+//
+// The buttons are the same seen from any window, so the pointer is asked of
+// the display's root window. (Not of the tile's window through winId(): a
+// screen that has been closed has no native window, and winId() would make
+// one, and with it, by the toolkit's rule for native siblings, a native window
+// for every control of the main menu that owns the screen.)
+bool buttonDownAtServer() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return true;
-    const auto window = static_cast<xcb_window_t>(widget->window()->winId());
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return true;
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr),
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr),
         &std::free);
     if (!reply)
         return true;
@@ -272,8 +280,8 @@ Qt::DropAction NumberBoard::runDrag(BoardLabel &tile, int index) {
     QTimer releaseWatch;
     releaseWatch.setInterval(kReleaseWatchMs);
     int ticksUp = 0;
-    connect(&releaseWatch, &QTimer::timeout, this, [&tile, &ticksUp] {
-        if (buttonDownAtServer(&tile))
+    connect(&releaseWatch, &QTimer::timeout, this, [&ticksUp] {
+        if (buttonDownAtServer())
             ticksUp = 0;
         else if (++ticksUp >= kReleaseWatchTicks)
             QDrag::cancel();
