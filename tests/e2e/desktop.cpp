@@ -430,6 +430,26 @@ WindowId frameOf(WindowId window) {
     }
 }
 
+WindowId parentOf(WindowId window) {
+    const auto tree = answer(xcb_query_tree_reply, xcb_query_tree(conn(), xcb_window_t(window)));
+    return tree ? tree->parent : 0;
+}
+
+QList<WindowId> viewableChildren(WindowId window) {
+    QList<WindowId> found;
+    const auto tree = answer(xcb_query_tree_reply, xcb_query_tree(conn(), xcb_window_t(window)));
+    if (!tree)
+        return found;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const auto attributes =
+            answer(xcb_get_window_attributes_reply, xcb_get_window_attributes(conn(), children[i]));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            found.append(children[i]);
+    }
+    return found;
+}
+
 QRect frameGeometry(WindowId window) {
     const WindowId frame = frameOf(window);
     return frame ? geometry(frame) : QRect();

@@ -64,6 +64,12 @@ QRect geometry(WindowId window);
 // the window itself when it has none.
 WindowId frameOf(WindowId window);
 QRect frameGeometry(WindowId window);
+// The window's parent in the tree: the root, a window manager's frame, or,
+// for a native child widget, the window it lies in. 0 if it is gone.
+WindowId parentOf(WindowId window);
+// The window's children that are mapped and viewable: none for a window whose
+// controls are drawn into it, one for each control that has a native window.
+QList<WindowId> viewableChildren(WindowId window);
 
 // The window that this one is transient for (its owner), or 0.
 WindowId transientFor(WindowId window);

@@ -168,9 +168,12 @@ private:
     QRect screenRect_;
     QStringList seenOthers_;
     qint64 stderrRead_ = 0;
-    // What front() has learnt of each window: whether it is the program's,
-    // and its name (a client gets fresh window ids from the server until its
-    // range runs out, which a run never comes near).
+    // What front() has learnt of each window: whether it is one of the
+    // program's windows, and its name (a client gets fresh window ids from the
+    // server until its range runs out, which a run never comes near). A
+    // native child widget (Qt now and then gives a window's children X
+    // windows of their own) carries the program's pid and no name of its own,
+    // but it is part of its window, not a window in front of it.
     struct Known {
         bool ours;
         QString name;
@@ -343,10 +346,14 @@ TestStormE2E::Front TestStormE2E::front() {
     for (const WindowId w : desktop::windowsNamed(QStringLiteral("."))) {
         // The program's windows only (not the window manager's own).
         auto known = windows_.find(w);
-        if (known == windows_.end())
-            known = windows_.insert(
-                w, {desktop::cardinals(w, QStringLiteral("_NET_WM_PID")) == QList<quint32>{pid},
-                    desktop::name(w)});
+        if (known == windows_.end()) {
+            const auto isOurs = [pid](WindowId window) {
+                return desktop::cardinals(window, QStringLiteral("_NET_WM_PID")) ==
+                       QList<quint32>{pid};
+            };
+            known =
+                windows_.insert(w, {isOurs(w) && !isOurs(desktop::parentOf(w)), desktop::name(w)});
+        }
         if (!known->ours)
             continue;
         const QString name = known->name;
@@ -737,11 +744,24 @@ bool TestStormE2E::settle() {
             break;
         }
     }
-    // What stands in the way, for whoever looks into the failure.
+    // What stands in the way, for whoever looks into the failure: each of the
+    // program's windows as the server has it now (a name read at first sight
+    // may have changed since), with its kind and whether it is a popup.
     for (const WindowId w : desktop::windowsNamed(QStringLiteral(".")))
-        if (windows_.value(w).ours)
-            qWarning("still open: \"%s\" at %d,%d", qPrintable(windows_.value(w).name),
-                     desktop::geometry(w).x(), desktop::geometry(w).y());
+        if (windows_.value(w).ours) {
+            const QRect at = desktop::geometry(w);
+            const QString info = desktop::run(QStringLiteral("xwininfo"),
+                                              {QStringLiteral("-id"), QString::number(w)});
+            const bool popup = info.contains(QLatin1String("Override Redirect State: yes"));
+            qWarning("still open: 0x%llx \"%s\" (first seen as \"%s\") at %d,%d, %dx%d, %s, "
+                     "type %s, transient for 0x%llx",
+                     static_cast<unsigned long long>(w), qPrintable(desktop::name(w)),
+                     qPrintable(windows_.value(w).name), at.x(), at.y(), at.width(), at.height(),
+                     popup ? "a popup" : "framed",
+                     qPrintable(desktop::atomNames(w, QStringLiteral("_NET_WM_WINDOW_TYPE"))
+                                    .join(QLatin1Char(','))),
+                     static_cast<unsigned long long>(desktop::transientFor(w)));
+        }
     desktop::screenshot(QStringLiteral("storm-stuck"));
     return false;
 }
@@ -850,6 +870,15 @@ void TestStormE2E::storm() {
         QStringLiteral("KELVARO_STORM_SEED=%1, turn %2, after the storm").arg(seed_).arg(turn);
     QVERIFY2(settle(), qPrintable(end));
     QVERIFY2(keepAlive(end), qPrintable(end));
+    // The main menu draws its controls into its one window. A control with a
+    // native window of its own means that something asked a window for its
+    // id at a moment it had none, which makes native windows for all of the
+    // menu's controls (the toolkit's rule for native siblings).
+    const QList<WindowId> menuChildren = desktop::viewableChildren(menu_);
+    QVERIFY2(menuChildren.isEmpty(),
+             qPrintable(QStringLiteral("%1: %2 controls of the main menu have native windows")
+                            .arg(end)
+                            .arg(menuChildren.size())));
     QStringList tally;
     for (auto it = tally_.cbegin(); it != tally_.cend(); ++it)
         tally.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
