@@ -313,7 +313,8 @@ void TestTableE2E::answersByTapsAlone() {
     QCOMPARE(tapTapAndListen(tile(48), slotOfRow(8)), QStringLiteral("2"));
     for (int row = 1; row <= 10; ++row)
         QVERIFY2(slotShowsText(row), qPrintable(QString::number(row)));
-    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-answered-by-taps")), window_);
+    desktop::screenshotWindow(desktop::densityName(QStringLiteral("table-answered-by-taps")),
+                              window_);
 }
 
 void TestTableE2E::backReturnsToTheMenu() {
