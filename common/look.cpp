@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
@@ -50,7 +51,10 @@ void holdCaption(QWidget *control) {
     QRect place = control->geometry();
     const int wider = std::max(0, wanted.width() - place.width());
     const int taller = std::max(0, wanted.height() - place.height());
-    if (control->layoutDirection() == Qt::RightToLeft)
+    const auto *label = qobject_cast<const QLabel *>(control);
+    if (label && (label->alignment() & Qt::AlignHCenter))
+        place.adjust(-wider / 2, 0, wider - wider / 2, 0);
+    else if (control->layoutDirection() == Qt::RightToLeft)
         place.setLeft(place.left() - wider);
     else
         place.setRight(place.right() + wider);

@@ -38,7 +38,8 @@ QFont sansFont(double points);
 // Grows a captioned control (a label or a button) just enough to hold its
 // caption whole, as its size hint asks, and never shrinks it: in width away
 // from the side its text starts at (a right-to-left check box keeps its box
-// where it was), in height by as much above as below.
+// where it was), or as much at each side for a label that centres its
+// caption, and in height by as much above as below.
 void holdCaption(QWidget *control);
 
 // Fills the widget's background with the colour (its own, not inherited by children).
