@@ -18,21 +18,21 @@ namespace look {
 
 void installFontSubstitutions() {
     QFont::insertSubstitution(kArabicFamily, QStringLiteral("Amiri"));
-    // Noto Sans Arabic UI draws the Arabic letters and digits; DejaVu Sans
-    // the Latin letters it lacks.
-    QFont::insertSubstitutions(
-        kSansFamily, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("DejaVu Sans")});
+    // Noto Kufi Arabic draws the Arabic letters and the digits; DejaVu Sans
+    // the Latin letters and signs it lacks.
+    QFont::insertSubstitutions(kSansFamily,
+                               {QStringLiteral("Noto Kufi Arabic"), QStringLiteral("DejaVu Sans")});
 }
 
 static QFont designFont(const QString &family, double points) {
     QFont font(family);
     font.setPixelSize(pointsToPixels(points));
-    font.setBold(true);
     return font;
 }
 
 QFont arabicFont(double points) {
     QFont font = designFont(kArabicFamily, points);
+    font.setBold(true);
     // Amiri's thin joins between letters, smoothed at their place, fade to a
     // light grey at these sizes and the words fall apart; fitted to whole
     // pixels they stay drawn.
@@ -43,6 +43,11 @@ QFont arabicFont(double points) {
 QFont sansFont(double points) {
     QFont font = designFont(kSansFamily, points);
     font.setPixelSize(std::max(font.pixelSize(), kSmallestSansPixels));
+    // Its regular face: in the bold one the dots of ش and ت run into one
+    // another at the smallest sizes. Fitted to whole pixels, the dots are
+    // pushed together, and so they are drawn at their exact place instead.
+    font.setWeight(QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

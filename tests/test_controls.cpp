@@ -420,11 +420,13 @@ void TestControls::designFontsAreSubstituted() {
     QVERIFY(arabic.bold());
     QCOMPARE(QFontInfo(arabic).family(), QStringLiteral("Amiri"));
     QVERIFY(QFontMetrics(arabic).inFont(QChar(0x0639)));
-    // The sans-serif role draws Arabic in Noto Sans Arabic UI.
+    // The sans-serif role draws Arabic in Noto Kufi Arabic's regular face,
+    // placed exactly rather than fitted to whole pixels.
     const QFont sans = look::sansFont(13.5);
     QCOMPARE(sans.pixelSize(), 18);
-    QVERIFY(sans.bold());
-    QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Sans Arabic UI"));
+    QVERIFY(!QFontInfo(sans).bold());
+    QCOMPARE(sans.hintingPreference(), QFont::PreferNoHinting);
+    QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Kufi Arabic"));
     QVERIFY(QFontMetrics(sans).inFont(QChar(0x0634)));
     // The design's small 8.25 points (11 pixels) are drawn at the smallest
     // size whose dots stay apart; larger sizes stay as designed.
