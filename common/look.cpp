@@ -42,11 +42,14 @@ QFont arabicFont(double points) {
 
 QFont sansFont(double points) {
     QFont font = designFont(kSansFamily, points);
+    // The small captions are drawn in the regular face: in the bold one the
+    // dots of ش and ت run into one another at their size. The design's
+    // larger sizes, which hold numbers, stay bold.
+    const bool small = font.pixelSize() <= kSmallestSansPixels;
     font.setPixelSize(std::max(font.pixelSize(), kSmallestSansPixels));
-    // Its regular face: in the bold one the dots of ش and ت run into one
-    // another at the smallest sizes. Fitted to whole pixels, the dots are
-    // pushed together, and so they are drawn at their exact place instead.
-    font.setWeight(QFont::Normal);
+    font.setWeight(small ? QFont::Normal : QFont::Bold);
+    // Fitted to whole pixels, the dots are pushed together: they are drawn at
+    // their exact place instead.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }

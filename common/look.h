@@ -31,9 +31,9 @@ constexpr int kSmallestSansPixels = 15;
 
 void installFontSubstitutions();
 
-// The design fonts at a size in points, held as pixels at 96 dpi: the serif
-// one bold, the sans-serif one in its regular face (see sansFont) and no
-// smaller than kSmallestSansPixels.
+// Bold design fonts at a size in points, held as pixels at 96 dpi; the
+// sans-serif one no smaller than kSmallestSansPixels, and in its regular face
+// at that size (see sansFont).
 QFont arabicFont(double points);
 QFont sansFont(double points);
 

@@ -420,13 +420,20 @@ void TestControls::designFontsAreSubstituted() {
     QVERIFY(arabic.bold());
     QCOMPARE(QFontInfo(arabic).family(), QStringLiteral("Amiri"));
     QVERIFY(QFontMetrics(arabic).inFont(QChar(0x0639)));
-    // The sans-serif role draws Arabic in Noto Kufi Arabic's regular face,
-    // placed exactly rather than fitted to whole pixels.
+    // The sans-serif role draws Arabic in Noto Kufi Arabic, placed exactly
+    // rather than fitted to whole pixels; bold at the design's larger sizes,
+    // in the regular face for the small captions.
     const QFont sans = look::sansFont(13.5);
     QCOMPARE(sans.pixelSize(), 18);
-    QVERIFY(!QFontInfo(sans).bold());
+    QVERIFY(QFontInfo(sans).bold());
     QCOMPARE(sans.hintingPreference(), QFont::PreferNoHinting);
     QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Kufi Arabic"));
+    for (const double points : {8.25, 11.25}) {
+        const QFont small = look::sansFont(points);
+        QVERIFY2(!QFontInfo(small).bold(), qPrintable(QString::number(points)));
+        QCOMPARE(QFontInfo(small).family(), QStringLiteral("Noto Kufi Arabic"));
+    }
+    QVERIFY(!QFontInfo(QApplication::font()).bold());
     QVERIFY(QFontMetrics(sans).inFont(QChar(0x0634)));
     // The design's small 8.25 points (11 pixels) are drawn at the smallest
     // size whose dots stay apart; larger sizes stay as designed.
