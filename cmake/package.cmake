@@ -26,6 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # already among the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(KELVARO_RUNTIME_PACKAGES "libpulse0 (>= 0.99.1)" "libmpg123-0 (>= 1.28.0)"
-    fonts-hosny-amiri fonts-noto-ui-core fonts-dejavu-core qt6-translations-l10n)
+    fonts-hosny-amiri fonts-noto-core fonts-dejavu-core qt6-translations-l10n)
 list(JOIN KELVARO_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QPalette>
 #include <QStyleFactory>
@@ -17,21 +18,21 @@ namespace look {
 
 void installFontSubstitutions() {
     QFont::insertSubstitution(kArabicFamily, QStringLiteral("Amiri"));
-    // Noto Sans Arabic UI draws the Arabic letters and digits; DejaVu Sans
-    // the Latin letters it lacks.
-    QFont::insertSubstitutions(
-        kSansFamily, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("DejaVu Sans")});
+    // Noto Kufi Arabic draws the Arabic letters and the digits; DejaVu Sans
+    // the Latin letters and signs it lacks.
+    QFont::insertSubstitutions(kSansFamily,
+                               {QStringLiteral("Noto Kufi Arabic"), QStringLiteral("DejaVu Sans")});
 }
 
 static QFont designFont(const QString &family, double points) {
     QFont font(family);
     font.setPixelSize(pointsToPixels(points));
-    font.setBold(true);
     return font;
 }
 
 QFont arabicFont(double points) {
     QFont font = designFont(kArabicFamily, points);
+    font.setBold(true);
     // Amiri's thin joins between letters, smoothed at their place, fade to a
     // light grey at these sizes and the words fall apart; fitted to whole
     // pixels they stay drawn.
@@ -41,7 +42,15 @@ QFont arabicFont(double points) {
 
 QFont sansFont(double points) {
     QFont font = designFont(kSansFamily, points);
+    // The small captions are drawn in the regular face: in the bold one the
+    // dots of ش and ت run into one another at their size. The design's
+    // larger sizes, which hold numbers, stay bold.
+    const bool small = font.pixelSize() <= kSmallestSansPixels;
     font.setPixelSize(std::max(font.pixelSize(), kSmallestSansPixels));
+    font.setWeight(small ? QFont::Normal : QFont::Bold);
+    // Fitted to whole pixels, the dots are pushed together: they are drawn at
+    // their exact place instead.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -50,7 +59,10 @@ void holdCaption(QWidget *control) {
     QRect place = control->geometry();
     const int wider = std::max(0, wanted.width() - place.width());
     const int taller = std::max(0, wanted.height() - place.height());
-    if (control->layoutDirection() == Qt::RightToLeft)
+    const auto *label = qobject_cast<const QLabel *>(control);
+    if (label && (label->alignment() & Qt::AlignHCenter))
+        place.adjust(-wider / 2, 0, wider - wider / 2, 0);
+    else if (control->layoutDirection() == Qt::RightToLeft)
         place.setLeft(place.left() - wider);
     else
         place.setRight(place.right() + wider);

@@ -6,7 +6,7 @@ BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
     libmpg123-dev libpulse-dev libxcb1-dev libxcb-xtest0-dev
-    fonts-hosny-amiri fonts-noto-ui-core fonts-dejavu-core
+    fonts-hosny-amiri fonts-noto-core fonts-dejavu-core
 )
 
 # Running the tests: a private X display with a window manager, a sound

@@ -233,8 +233,8 @@ void TestCaptions::dotsKeepTheirOwnMarks_data() {
 }
 
 // The captions whose marks are still not all apart at a scale, with the font
-// that draws them: ش's three dots in Noto Sans Arabic UI run together at every
-// scale, and at 1x and 1.25x a few of Amiri's thin joins still fade (more
+// that draws them: at 1.25x dots of "تشغيل" in Noto Kufi Arabic still run
+// together, and at 1x and 1.25x a few of Amiri's thin joins still fade (more
 // marks than at 4x) or a dot still touches its letter.
 struct Unreadable {
     qreal ratio;
@@ -243,8 +243,6 @@ struct Unreadable {
 constexpr Unreadable kStillUnreadable[] = {
     {1, "Form1/menu/arkam"},
     {1, "Form1/menu/aktbar"},
-    {1, "Form5/Check1 تشغيل الصوت"},
-    {1, "Form5/Label6"},
     {1, "Form6/Label1(0)"},
     {1, "Form6/Label1(2)"},
     {1, "Form6/Label1(6)"},
@@ -256,20 +254,12 @@ constexpr Unreadable kStillUnreadable[] = {
     {1.25, "Form1/menu/aktbar"},
     {1.25, "Form1/menu/redme"},
     {1.25, "Form1/menu/end"},
-    {1.25, "Form5/Check1"},
-    {1.25, "Form5/Label3"},
-    {1.25, "Form5/Label6"},
-    {1.25, "Form5/Command2"},
+    {1.25, "Form5/Check1 تشغيل الصوت"},
     {1.25, "Form3/Option5"},
     {1.25, "Form6/Label1(0)"},
     {1.25, "Form6/Label1(2)"},
     {1.25, "Form6/Label1(8)"},
     {1.25, "message/qt_msgbox_label"},
-    {1.5, "Form5/Check1 تشغيل الصوت"},
-    {1.5, "Form5/Label6"},
-    {1.5, "Form7/Command1"},
-    {2, "Form5/Check1 تشغيل الصوت"},
-    {2, "Form5/Label6"},
 };
 
 bool stillUnreadable(const Caption &caption, qreal ratio) {

@@ -10,7 +10,9 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -46,6 +48,8 @@ private slots:
     void arabicTitlesStartLeftToRight_data();
     void arabicTitlesStartLeftToRight();
     void designFontsAreSubstituted();
+    void heldCaptionGrowsItsControl_data();
+    void heldCaptionGrowsItsControl();
     void imageBoxLoadsPictures();
     void everyWindowBearsTheIcon();
 };
@@ -416,17 +420,82 @@ void TestControls::designFontsAreSubstituted() {
     QVERIFY(arabic.bold());
     QCOMPARE(QFontInfo(arabic).family(), QStringLiteral("Amiri"));
     QVERIFY(QFontMetrics(arabic).inFont(QChar(0x0639)));
-    // The sans-serif role draws Arabic in Noto Sans Arabic UI.
+    // The sans-serif role draws Arabic in Noto Kufi Arabic, placed exactly
+    // rather than fitted to whole pixels; bold at the design's larger sizes,
+    // in the regular face for the small captions.
     const QFont sans = look::sansFont(13.5);
     QCOMPARE(sans.pixelSize(), 18);
-    QVERIFY(sans.bold());
-    QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Sans Arabic UI"));
+    QVERIFY(QFontInfo(sans).bold());
+    QCOMPARE(sans.hintingPreference(), QFont::PreferNoHinting);
+    QCOMPARE(QFontInfo(sans).family(), QStringLiteral("Noto Kufi Arabic"));
+    for (const double points : {8.25, 11.25}) {
+        const QFont small = look::sansFont(points);
+        QVERIFY2(!QFontInfo(small).bold(), qPrintable(QString::number(points)));
+        QCOMPARE(QFontInfo(small).family(), QStringLiteral("Noto Kufi Arabic"));
+    }
+    QVERIFY(!QFontInfo(QApplication::font()).bold());
     QVERIFY(QFontMetrics(sans).inFont(QChar(0x0634)));
     // The design's small 8.25 points (11 pixels) are drawn at the smallest
     // size whose dots stay apart; larger sizes stay as designed.
     QCOMPARE(look::sansFont(8.25).pixelSize(), look::kSmallestSansPixels);
     QCOMPARE(QApplication::font().pixelSize(), look::kSmallestSansPixels);
     QCOMPARE(look::sansFont(20.25).pixelSize(), 27);
+}
+
+void TestControls::heldCaptionGrowsItsControl_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::addColumn<QSize>("size"); // the control's own, before it holds its caption
+    // Where the grown control lies: at its old left, its old right or its old middle.
+    QTest::addColumn<QString>("kept");
+    const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
+    QTest::addRow("label, left to right")
+        << "label" << Qt::LeftToRight << leading << QSize(10, 6) << "left";
+    QTest::addRow("label, right to left")
+        << "label" << Qt::RightToLeft << leading << QSize(10, 6) << "right";
+    QTest::addRow("centred label")
+        << "label" << Qt::RightToLeft << Qt::Alignment(Qt::AlignCenter) << QSize(10, 6) << "middle";
+    QTest::addRow("check box, right to left")
+        << "check" << Qt::RightToLeft << leading << QSize(10, 6) << "right";
+    QTest::addRow("large enough already")
+        << "label" << Qt::RightToLeft << Qt::Alignment(Qt::AlignCenter) << QSize(400, 200)
+        << "middle";
+}
+
+void TestControls::heldCaptionGrowsItsControl() {
+    QFETCH(QString, kind);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(Qt::Alignment, alignment);
+    QFETCH(QSize, size);
+    QFETCH(QString, kept);
+    QWidget parent;
+    const QString caption = QStringLiteral("صورة شخصية");
+    QWidget *control = nullptr;
+    if (kind == u"label") {
+        auto *label = new QLabel(caption, &parent);
+        label->setAlignment(alignment);
+        control = label;
+    } else {
+        control = new QCheckBox(caption, &parent);
+    }
+    control->setLayoutDirection(direction);
+    const QRect before(100, 100, size.width(), size.height());
+    control->setGeometry(before);
+    look::holdCaption(control);
+    const QRect after = control->geometry();
+    const QSize wanted = control->sizeHint();
+    // As large as it asks to be, and never smaller than it was.
+    QCOMPARE(after.size(), before.size().expandedTo(wanted));
+    // Grown as much above as below (within a pixel).
+    QVERIFY(std::abs((after.top() - before.top()) + (after.bottom() - before.bottom())) <= 1);
+    if (kept == u"left")
+        QCOMPARE(after.left(), before.left());
+    else if (kept == u"right")
+        QCOMPARE(after.right(), before.right());
+    else
+        QVERIFY2(std::abs((after.left() + after.right()) - (before.left() + before.right())) <= 1,
+                 qPrintable(QStringLiteral("%1..%2").arg(after.left()).arg(after.right())));
 }
 
 void TestControls::imageBoxLoadsPictures() {

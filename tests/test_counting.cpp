@@ -211,6 +211,7 @@ private slots:
     void nothingArrivesAfterTheScreenIsGone_data();
     void nothingArrivesAfterTheScreenIsGone();
     void captionsFit();
+    void pictureChoiceShowsWhole();
 };
 
 void TestCounting::initTestCase() {
@@ -1461,6 +1462,36 @@ void TestCounting::captionsFit() {
             QCOMPARE(numeral->font().pixelSize(), pointsToPixels(120));
     }
     QCOMPARE(screen.label(2)->font().pixelSize(), pointsToPixels(48));
+}
+
+// The picture choice's controls overlap none of one another, so that each
+// shows whole (the own picture's caption with all of its dots, which the
+// captions' test finds inside its box); the option buttons' circles show on
+// the screen as each button draws itself alone.
+void TestCounting::pictureChoiceShowsWhole() {
+    Screen screen;
+    screen.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.form.get()));
+    QList<QWidget *> controls{screen.get<QLabel>(QStringLiteral("Label6")),
+                              screen.get<QPushButton>(QStringLiteral("Command2"))};
+    for (int n = 4; n <= 7; ++n)
+        controls << screen.option(n);
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + u' ' + controls[j]->objectName()));
+    // Moved down to clear the caption, the picture button stays inside the
+    // choice panel's border (5 pixels wide).
+    const QWidget *panel = screen.get<QWidget>(QStringLiteral("Shape4"));
+    QVERIFY(panel->geometry().adjusted(5, 5, -5, -5).contains(controls[1]->geometry()));
+    const QImage window = screen.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window.devicePixelRatio();
+    for (int n = 4; n <= 7; ++n) {
+        QRadioButton *option = screen.option(n);
+        const QImage alone = option->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect place(option->mapTo(screen.form.get(), QPoint(0, 0)) * ratio, alone.size());
+        QVERIFY2(window.copy(place) == alone, qPrintable(option->objectName()));
+    }
 }
 
 QTEST_MAIN(TestCounting)

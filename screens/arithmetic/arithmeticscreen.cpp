@@ -126,6 +126,11 @@ ArithmeticScreen::ArithmeticScreen(QWidget *owner, arithmetic::Counters &counter
         label->setText(QStringLiteral("1 _ ") + arithmetic::rangeBound(range));
         label->setAlignment(Qt::AlignCenter);
         look::setBackground(label, look::kPanelColour);
+        // Drawn in the sans-serif role, a range may be wider than its box: it
+        // grows about its middle, under its option button, and its margin
+        // keeps the ink, which reaches past the characters' advance, inside.
+        label->setMargin(1);
+        look::holdCaption(label);
         rangeLabels.insert(range, label);
     }
     rangeOptions[3]->setChecked(true);

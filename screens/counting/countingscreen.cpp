@@ -58,6 +58,10 @@ const QColor kWhite{0xff, 0xff, 0xff};
 constexpr int kCells = 50;
 constexpr double kNumeralPoints = 120;
 constexpr int kLargestShown = 50;
+// Pixels between the ink of the own picture's caption and the edges of its
+// box: its margin, and room for the ink's smoothed edges, which the font's
+// measure of the ink leaves out, and for its rounding at any scale.
+constexpr int kCaptionInkClearance = 3;
 
 WindowDesign design() {
     WindowDesign d;
@@ -279,10 +283,22 @@ CountingScreen::CountingScreen(QWidget *owner)
     const int insidePanel = choicePanel->geometry().left() + 5 + 1;
     ownPictureCaption->move(std::max(insidePanel, pictureMiddle - ownPictureCaption->width() / 2),
                             ownPictureCaption->y());
+    // As tall as its letters' ink rather than the font's line, which leaves
+    // far more room above and below them: it stands just under the option
+    // buttons, and so hides none of their circles, and the picture button
+    // below it moves down to clear its dots.
+    QRect captionPlace = ownPictureCaption->geometry();
+    captionPlace.setTop(ownOption->geometry().bottom() + 1);
+    captionPlace.setHeight(
+        ownPictureCaption->fontMetrics().tightBoundingRect(ownPictureCaption->text()).height() +
+        2 * kCaptionInkClearance);
+    ownPictureCaption->setGeometry(captionPlace);
 
     pictureButton = new QPushButton(QStringLiteral("اختيار صورة"), this);
     pictureButton->setObjectName(QStringLiteral("Command2"));
     pictureButton->setGeometry(twipsRect(6960, 2160, 1215, 375));
+    pictureButton->move(pictureButton->x(),
+                        std::max(pictureButton->y(), ownPictureCaption->geometry().bottom() + 1));
     pictureButton->setLayoutDirection(Qt::RightToLeft);
     look::setBackground(pictureButton, look::kPanelColour);
 

@@ -27,7 +27,7 @@ echo "package: $(basename "$deb")"
 # The linked libraries (Qt, libxcb, the C and C++ runtimes), the two the
 # program opens at run time (libmpg123, libpulse), the three fonts and Qt's
 # translations; nothing for building.
-expected="fonts-dejavu-core fonts-hosny-amiri fonts-noto-ui-core libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
+expected="fonts-dejavu-core fonts-hosny-amiri fonts-noto-core libc6 libgcc-s1 libmpg123-0 libpulse0 libqt6core6
 libqt6gui6 libqt6svg6 libqt6widgets6 libstdc++6 libxcb1 qt6-translations-l10n"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
