@@ -388,6 +388,12 @@ bool exists(WindowId window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool isPopup(WindowId window) {
+    const auto attributes = answer(xcb_get_window_attributes_reply,
+                                   xcb_get_window_attributes(conn(), xcb_window_t(window)));
+    return attributes && attributes->override_redirect;
+}
+
 bool waitForWindowGone(WindowId window, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

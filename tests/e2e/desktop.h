@@ -56,6 +56,9 @@ bool waitForWindowGone(WindowId window, int timeoutMs);
 
 // Whether the window is mapped and viewable.
 bool exists(WindowId window);
+// Whether the window is a popup: placed by its client, passed over by the
+// window manager (override-redirect).
+bool isPopup(WindowId window);
 QString name(WindowId window);
 
 // The window's client area on the screen.

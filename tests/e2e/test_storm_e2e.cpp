@@ -750,14 +750,11 @@ bool TestStormE2E::settle() {
     for (const WindowId w : desktop::windowsNamed(QStringLiteral(".")))
         if (windows_.value(w).ours) {
             const QRect at = desktop::geometry(w);
-            const QString info = desktop::run(QStringLiteral("xwininfo"),
-                                              {QStringLiteral("-id"), QString::number(w)});
-            const bool popup = info.contains(QLatin1String("Override Redirect State: yes"));
             qWarning("still open: 0x%llx \"%s\" (first seen as \"%s\") at %d,%d, %dx%d, %s, "
                      "type %s, transient for 0x%llx",
                      static_cast<unsigned long long>(w), qPrintable(desktop::name(w)),
                      qPrintable(windows_.value(w).name), at.x(), at.y(), at.width(), at.height(),
-                     popup ? "a popup" : "framed",
+                     desktop::isPopup(w) ? "a popup" : "framed",
                      qPrintable(desktop::atomNames(w, QStringLiteral("_NET_WM_WINDOW_TYPE"))
                                     .join(QLatin1Char(','))),
                      static_cast<unsigned long long>(desktop::transientFor(w)));
